@@ -1,0 +1,41 @@
+// The conversion of txt2com: a DOS COM program that types the text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/frontend.h"
+
+namespace txt2 {
+
+constexpr std::string_view kPausePrompt = "Podaj opoznienie ( od 1 do 5, 0-brak ) >> ";
+constexpr std::string_view kReopenFailure = "Blad nr : ";
+constexpr int kMaxPause = 5;
+
+// The pause 0..5 from the first character of argument 3, or else from the
+// first character of the answer to the pause prompt.
+int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboard);
+
+// The wait after each character: MOV AH,86h; MOV CX,pause; INT 15h.
+// Empty for pause 0.
+std::string make_delay_code(int pause);
+
+// MOV AH,4Ch; INT 21h.
+constexpr std::string_view kEndRecord = "\xB4\x4C\xCD\x21";
+
+// Reopens both files, writes the COM image (for each input byte c:
+// MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record) and closes them. Gives the error
+// number that ends the run, 0 when the image is complete.
+ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
+                                 const Arguments& arguments, TextInput& keyboard);
+
+// One wait of n units of 65,536 microseconds.
+void wait_units(Platform& platform, std::uint16_t n);
+
+// Five cycles of silence and a 60 Hz tone, about 3.6 seconds.
+void sound_alarm(Platform& platform);
+
+// The whole txt2com program; gives the exit code.
+int run_txt2com(Platform& platform, const Arguments& arguments);
+
+}  // namespace txt2

@@ -1,0 +1,29 @@
+#include "frontend/bounded_string.h"
+
+#include <algorithm>
+
+namespace txt2 {
+
+BoundedString::BoundedString(std::string_view text, std::size_t capacity) {
+  std::size_t keep = std::min({text.size(), capacity, kMaxStringLength});
+  std::copy_n(text.data(), keep, data_);
+  length_ = static_cast<std::uint8_t>(keep);
+}
+
+BoundedString BoundedString::join(std::initializer_list<std::string_view> pieces) {
+  BoundedString result;
+  for (std::string_view piece : pieces) result.append(piece);
+  return result;
+}
+
+void BoundedString::append(std::string_view text) {
+  std::size_t keep = std::min(text.size(), kMaxStringLength - length_);
+  std::copy_n(text.data(), keep, data_ + length_);
+  length_ = static_cast<std::uint8_t>(length_ + keep);
+}
+
+void BoundedString::push_back(char c) {
+  if (length_ < kMaxStringLength) data_[length_++] = c;
+}
+
+}  // namespace txt2

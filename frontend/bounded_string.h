@@ -1,0 +1,42 @@
+// Text values of 0 to 255 single-byte characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace txt2 {
+
+constexpr std::size_t kMaxStringLength = 255;
+
+// Assigning keeps the first characters up to the capacity; joining keeps
+// the first 255. Nothing is ever reported: the rest is simply dropped.
+class BoundedString {
+ public:
+  BoundedString() = default;
+  // The first `capacity` characters of `text` (capacity 1 to 255).
+  BoundedString(std::string_view text, std::size_t capacity = kMaxStringLength);
+
+  // The pieces joined, of which the first 255 characters remain.
+  static BoundedString join(std::initializer_list<std::string_view> pieces);
+
+  void append(std::string_view text);
+  void push_back(char c);
+
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  std::string_view view() const { return std::string_view(data_, length_); }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  friend bool operator==(const BoundedString& a, const BoundedString& b) {
+    return a.view() == b.view();
+  }
+
+ private:
+  char data_[kMaxStringLength] = {};
+  std::uint8_t length_ = 0;
+};
+
+}  // namespace txt2

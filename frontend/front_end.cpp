@@ -1,0 +1,82 @@
+#include "frontend/front_end.h"
+
+#include "frontend/screen.h"
+
+namespace txt2 {
+
+const ConverterIdentity kTxt2ComIdentity{"Konwerter plikow TXT na COM z opoznieniem",
+                                         "Podaj nazwe pliku COM >>"};
+const ConverterIdentity kTxt2CppIdentity{"Konwerter plikow tekstowych na pliki CPP v 1.0",
+                                         "Podaj nazwe pliku CPP >>"};
+const ConverterIdentity kTxt2PasIdentity{"Konwerter plikow tekstowych na pliki PAS v 1.0",
+                                         "Podaj nazwe pliku PAS >>"};
+const ConverterIdentity kTxt2BatIdentity{"Konwerter plikow tekstowych na pliki BAT v 1.0",
+                                         "Podaj nazwe pliku BAT >>"};
+const ConverterIdentity kTxt2KvtIdentity{"Konwerter plikow tekstowych na pliki KVT v 1.0",
+                                         "Podaj nazwe pliku KVT >>"};
+const ConverterIdentity kTxt2LogIdentity{"Konwerter plikow tekstowych na pliki LOG v 1.0",
+                                         "Podaj nazwe pliku LOG >>"};
+const ConverterIdentity kTxt2BasIdentity{"Konwerter plikow tekstowych na pliki BAS v 1.0",
+                                         "Podaj nazwe pliku BAS >>"};
+
+namespace {
+
+// Argument n, or else the answer to `prompt`, exactly as typed.
+std::string obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
+                        std::string_view prompt, TextInput& keyboard) {
+  if (std::string_view given = argument(arguments, n); !given.empty()) {
+    return std::string(given);
+  }
+  show(platform, prompt);
+  BoundedString answer;
+  read_line(keyboard, answer);
+  return answer.str();
+}
+
+}  // namespace
+
+void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
+                         unsigned tone_ms) {
+  clear_screen(platform);
+  set_text_color(platform, kFailureColor);
+  for (std::string_view piece : message) show(platform, piece);
+  show(platform, "\r\n");
+  platform.speaker.tone_on(kFailureToneHz);
+  platform.clock.wait_ms(tone_ms);
+  platform.speaker.tone_off();
+  platform.console.wait_for_key();
+  if (platform.console.break_pending()) end_by_break(platform);
+}
+
+ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
+  if (files.input.is_open && !files.output_name.empty() &&
+      platform.files.same_regular_file(files.input.handle, files.output_name)) {
+    return kAccessDenied;
+  }
+  return create(files.output, platform, files.output_name);
+}
+
+int run_front_end(Platform& platform, const ConverterIdentity& identity,
+                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files) {
+  clear_screen(platform);
+  show_line(platform, identity.title);
+  show(platform, "\r\n");
+
+  files.input_name = obtain_name(platform, arguments, 1, kInputPrompt, keyboard);
+  if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
+    show_failure_screen(platform, {kMissingFileMessage, files.input_name},
+                        kInputFailureToneMs);
+    return e;
+  }
+
+  files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard);
+  if (ErrorNumber e = create_output(platform, files); e != kOk) {
+    BoundedString message = BoundedString::join(
+        {"Blad dysku lub plik ", files.output_name, " jest otwarty przez inny program"});
+    show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);
+    return e;
+  }
+  return 0;
+}
+
+}  // namespace txt2

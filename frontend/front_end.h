@@ -1,0 +1,59 @@
+// What every program does around its conversion: heading, file names,
+// opening the input, creating the output, the failure screens.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "frontend/arguments.h"
+#include "frontend/text_input.h"
+#include "frontend/text_output.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+struct ConverterIdentity {
+  std::string_view title;
+  std::string_view output_prompt;
+};
+
+extern const ConverterIdentity kTxt2ComIdentity;
+extern const ConverterIdentity kTxt2CppIdentity;
+extern const ConverterIdentity kTxt2PasIdentity;
+extern const ConverterIdentity kTxt2BatIdentity;
+extern const ConverterIdentity kTxt2KvtIdentity;
+extern const ConverterIdentity kTxt2LogIdentity;
+extern const ConverterIdentity kTxt2BasIdentity;
+
+constexpr std::string_view kInputPrompt = "Podaj nazwe pliku tekstowego >>";
+constexpr std::string_view kMissingFileMessage = "Brak pliku :";
+constexpr unsigned kFailureToneHz = 100;
+constexpr unsigned kInputFailureToneMs = 400;
+constexpr unsigned kOutputFailureToneMs = 100;
+constexpr int kFailureColor = 5;
+
+// Both names exactly as given, and both files open.
+struct ConversionFiles {
+  std::string input_name;
+  std::string output_name;
+  TextInput input;
+  TextOutput output;
+};
+
+// Runs the front end up to the conversion. Returns 0 when `files` are ready;
+// otherwise a failure screen has been shown and the run ends with the
+// returned exit code, the error number of the failed open.
+int run_front_end(Platform& platform, const ConverterIdentity& identity,
+                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files);
+
+// Creates the output by its name. A name of the file open as the input is
+// refused with 5: creating it would truncate the text being read.
+ErrorNumber create_output(Platform& platform, ConversionFiles& files);
+
+// Clears the screen, shows the message pieces in magenta and a line end,
+// sounds 100 Hz for `tone_ms` and waits until a key is waiting.
+void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
+                         unsigned tone_ms);
+
+}  // namespace txt2

@@ -1,0 +1,13 @@
+// File names are used whole: one too long for a bounded string is refused
+// rather than cut, since a cut name would be another file.
+#pragma once
+
+#include <string_view>
+
+#include "frontend/bounded_string.h"
+
+namespace txt2 {
+
+inline bool name_fits(std::string_view name) { return name.size() <= kMaxStringLength; }
+
+}  // namespace txt2

@@ -1,0 +1,17 @@
+// The run-time error report that ends a run after a failed file operation
+// or a count overflow.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace txt2 {
+
+// "Runtime error NNN at XXXX:XXXX." and CR LF.
+std::string runtime_error_line(ErrorNumber error);
+
+// Writes the line to the standard output and gives the exit code.
+int report_runtime_error(Platform& platform, ErrorNumber error);
+
+}  // namespace txt2

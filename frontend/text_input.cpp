@@ -1,0 +1,115 @@
+#include "frontend/text_input.h"
+
+#include "frontend/line_editor.h"
+#include "frontend/names.h"
+
+namespace txt2 {
+namespace {
+
+// Makes sure a byte of the block is waiting, fetching the next block when
+// the last one is used up. False when no byte is left.
+bool fill(TextInput& input, ErrorNumber& error) {
+  if (input.position < input.valid) return true;
+  std::size_t got = 0;
+  if (input.source == TextInput::Source::kKeyboard) {
+    got = edit_line(*input.platform, input.block);
+  } else {
+    ErrorNumber e = input.platform->files.read(input.handle, input.block, kBlockSize, got);
+    if (e != kOk) {
+      got = 0;
+      if (error == kOk) error = e;
+    }
+  }
+  input.position = 0;
+  input.valid = got;
+  return got > 0;
+}
+
+}  // namespace
+
+TextInput console_input(Platform& platform) {
+  TextInput input;
+  input.platform = &platform;
+  input.source = TextInput::Source::kKeyboard;
+  input.is_open = true;
+  return input;
+}
+
+ErrorNumber open(TextInput& input, Platform& platform, std::string_view name) {
+  if (input.is_open) close(input);
+  input.platform = &platform;
+  input.source = TextInput::Source::kFile;
+  input.position = input.valid = 0;
+  if (name.empty()) {
+    input.handle = kStandardInput;
+  } else {
+    if (!name_fits(name)) return kPathNotFound;
+    Handle handle;
+    if (ErrorNumber e = platform.files.open_read(name, handle); e != kOk) return e;
+    input.handle = handle;
+  }
+  input.is_open = true;
+  return kOk;
+}
+
+ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text) {
+  text = BoundedString();
+  if (!input.is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  while (text.size() < limit && fill(input, error)) {
+    std::uint8_t byte = input.block[input.position];
+    if (byte == kCarriageReturn || byte == kEndOfText) break;
+    text.push_back(static_cast<char>(byte));
+    ++input.position;
+  }
+  return error;
+}
+
+ErrorNumber skip_line(TextInput& input) {
+  if (!input.is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  while (fill(input, error)) {
+    std::uint8_t byte = input.block[input.position];
+    if (byte == kEndOfText) break;
+    ++input.position;
+    if (byte == kCarriageReturn) {
+      if (fill(input, error) && input.block[input.position] == kLineFeed) ++input.position;
+      break;
+    }
+  }
+  return error;
+}
+
+ErrorNumber read_line(TextInput& input, BoundedString& line) {
+  ErrorNumber error = read_text(input, kMaxStringLength, line);
+  if (error != kOk) return error;
+  return skip_line(input);
+}
+
+ErrorNumber read_char(TextInput& input, std::uint8_t& byte) {
+  byte = kEndOfText;
+  if (!input.is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  if (fill(input, error)) byte = input.block[input.position++];
+  return error;
+}
+
+ErrorNumber at_end(TextInput& input, bool& end) {
+  end = true;
+  if (!input.is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  if (fill(input, error)) end = input.block[input.position] == kEndOfText;
+  return error;
+}
+
+ErrorNumber close(TextInput& input) {
+  if (!input.is_open) return kFileNotOpen;
+  input.is_open = false;
+  input.position = input.valid = 0;
+  if (input.source == TextInput::Source::kFile && input.handle >= kFirstOwnHandle) {
+    return input.platform->files.close(input.handle);
+  }
+  return kOk;
+}
+
+}  // namespace txt2

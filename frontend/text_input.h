@@ -1,0 +1,45 @@
+// Files read as text: lines ending at CR or CR LF, 0x1A ending the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "frontend/bounded_string.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+constexpr std::size_t kBlockSize = 128;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+struct TextInput {
+  enum class Source : std::uint8_t { kFile, kKeyboard };
+
+  Platform* platform = nullptr;
+  Source source = Source::kFile;
+  bool is_open = false;
+  Handle handle = -1;
+  std::uint8_t block[kBlockSize] = {};
+  std::size_t position = 0;  // next byte of the block
+  std::size_t valid = 0;     // bytes of the block fetched
+};
+
+// The keyboard line editor as a text file, open for the whole run.
+TextInput console_input(Platform& platform);
+
+// Opens a file by its whole name; an empty name is the standard input.
+ErrorNumber open(TextInput& input, Platform& platform, std::string_view name);
+// At most `limit` characters of the current line, its end not consumed.
+ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text);
+ErrorNumber skip_line(TextInput& input);
+ErrorNumber read_line(TextInput& input, BoundedString& line);
+// The next byte, whatever it is; 0x1A when no byte is left.
+ErrorNumber read_char(TextInput& input, std::uint8_t& byte);
+// True when no byte is left or the next one is 0x1A.
+ErrorNumber at_end(TextInput& input, bool& end);
+ErrorNumber close(TextInput& input);
+
+}  // namespace txt2

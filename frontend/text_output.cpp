@@ -1,0 +1,99 @@
+#include "frontend/text_output.h"
+
+#include <algorithm>
+
+#include "frontend/names.h"
+
+namespace txt2 {
+namespace {
+
+// Hands the block to the file system. A disk file that takes only part of
+// it is full (101); a device takes the rest in further calls.
+ErrorNumber hand_over(TextOutput& output) {
+  std::size_t done = 0;
+  while (done < output.fill) {
+    std::size_t written = 0;
+    ErrorNumber e = output.platform->files.write(output.handle, output.block + done,
+                                                 output.fill - done, written);
+    if (e != kOk) {
+      output.fill = 0;
+      return e;
+    }
+    done += written;
+    if (done < output.fill && (!output.is_device || written == 0)) {
+      output.fill = 0;
+      return kDiskWriteError;
+    }
+  }
+  output.fill = 0;
+  return kOk;
+}
+
+ErrorNumber append(TextOutput& output, std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t n = std::min(bytes.size(), kBlockSize - output.fill);
+    std::copy_n(bytes.data(), n, output.block + output.fill);
+    output.fill += n;
+    bytes.remove_prefix(n);
+    if (output.fill == kBlockSize) {
+      if (ErrorNumber e = hand_over(output); e != kOk) return e;
+    }
+  }
+  return kOk;
+}
+
+// Ends one writing operation: a device is passed its bytes at once.
+ErrorNumber finish(TextOutput& output) {
+  if (output.is_device && output.fill > 0) return hand_over(output);
+  return kOk;
+}
+
+}  // namespace
+
+ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name) {
+  if (output.is_open) close(output);
+  output.platform = &platform;
+  output.fill = 0;
+  Handle handle = kStandardOutput;
+  if (!name.empty()) {
+    if (!name_fits(name)) return kPathNotFound;
+    if (ErrorNumber e = platform.files.create(name, handle); e != kOk) return e;
+  }
+  output.handle = handle;
+  output.is_device = platform.files.is_device(handle);
+  output.is_open = true;
+  return kOk;
+}
+
+ErrorNumber write_text(TextOutput& output, std::string_view text) {
+  if (!output.is_open) return kNotOpenForOutput;
+  if (ErrorNumber e = append(output, text); e != kOk) return e;
+  return finish(output);
+}
+
+ErrorNumber write_line(TextOutput& output, std::string_view text) {
+  if (!output.is_open) return kNotOpenForOutput;
+  if (ErrorNumber e = append(output, text); e != kOk) return e;
+  if (ErrorNumber e = append(output, "\r\n"); e != kOk) return e;
+  return finish(output);
+}
+
+ErrorNumber write_byte(TextOutput& output, std::uint8_t byte) {
+  if (!output.is_open) return kNotOpenForOutput;
+  char c = static_cast<char>(byte);
+  if (ErrorNumber e = append(output, std::string_view(&c, 1)); e != kOk) return e;
+  return finish(output);
+}
+
+ErrorNumber close(TextOutput& output) {
+  if (!output.is_open) return kFileNotOpen;
+  ErrorNumber error = hand_over(output);
+  output.is_open = false;
+  if (output.handle >= kFirstOwnHandle) {
+    ErrorNumber e = output.platform->files.close(output.handle);
+    if (error == kOk) error = e;
+  }
+  return error;
+}
+
+}  // namespace txt2

@@ -1,0 +1,62 @@
+#include "lineconv/convert_lines.h"
+
+#include <limits>
+#include <string>
+
+namespace txt2 {
+namespace {
+
+constexpr int kMaxCount = std::numeric_limits<std::int16_t>::max();
+
+ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    if (ErrorNumber e = write_line(output, line); e != kOk) return e;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+BoundedString compose_line(const TargetFormat& format, std::string_view text_line) {
+  if (text_line.empty() && format.empty_line_form) return BoundedString(*format.empty_line_form);
+  return BoundedString::join({format.line_prefix, text_line, format.line_suffix});
+}
+
+ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
+                          const TargetFormat& format, std::string_view output_name) {
+  if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
+  std::int16_t line_count = 0;
+  for (bool end = false; !end;) {
+    BoundedString line;
+    if (ErrorNumber e = read_line(input, line); e != kOk) return e;
+    if (ErrorNumber e = write_line(output, compose_line(format, line)); e != kOk) return e;
+    if (line_count == kMaxCount) return kArithmeticOverflow;
+    ++line_count;
+    if (ErrorNumber e = at_end(input, end); e != kOk) return e;
+  }
+  if (ErrorNumber e = write_fixed_lines(output, format.footer_lines); e != kOk) return e;
+  if (ErrorNumber e = close(input); e != kOk) return e;
+  if (ErrorNumber e = close(output); e != kOk) return e;
+  return show_report(platform, output_name, line_count, format.report_offset);
+}
+
+ErrorNumber show_report(Platform& platform, std::string_view output_name,
+                        std::int16_t line_count, int report_offset) {
+  show(platform, BoundedString::join({kReportCount, output_name, " : "}));
+  int lines = line_count + report_offset;
+  if (lines > kMaxCount) return kArithmeticOverflow;
+  show_line(platform, std::to_string(lines));
+  show_line(platform, kReportDone);
+  return kOk;
+}
+
+int run_line_converter(Platform& platform, const ConverterIdentity& identity,
+                       const TargetFormat& format, const Arguments& arguments) {
+  return run_program(platform, identity, arguments,
+                     [&](ConversionFiles& files, TextInput&) {
+                       return convert_lines(platform, files.input, files.output, format,
+                                            files.output_name);
+                     });
+}
+
+}  // namespace txt2

@@ -1,0 +1,46 @@
+// The text console: screen and keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace txt2 {
+
+enum class KeyKind : std::uint8_t {
+  kCharacter,  // a key with a character code 0x20..0xFF
+  kEnter,
+  kBackspace,
+  kEscape,
+  kIgnored,    // a control code, an arrow or function key
+  kBreak,      // Ctrl-Break (Ctrl-C) is pending
+};
+
+struct Key {
+  KeyKind kind;
+  std::uint8_t character;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes bytes at the cursor, unchanged.
+  virtual void write(std::string_view text) = 0;
+  // Clears the screen in the current colours; the cursor goes to the top left.
+  virtual void clear() = 0;
+  // Sets the foreground colour 0..15, keeping the background, blink off.
+  virtual void set_color(int color) = 0;
+  // Brackets the reading of one answer: keys arrive one by one without echo.
+  virtual void begin_answer() = 0;
+  virtual void end_answer() = 0;
+  virtual Key read_key() = 0;
+  // Returns once a keystroke is waiting, without taking it, or a break is pending.
+  virtual void wait_for_key() = 0;
+  // Whether Ctrl-Break was pressed since program start.
+  virtual bool break_pending() = 0;
+  // Throws away every key typed ahead.
+  virtual void discard_typeahead() = 0;
+  // Puts the terminal back as the program found it.
+  virtual void restore() = 0;
+};
+
+}  // namespace txt2

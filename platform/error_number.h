@@ -1,0 +1,28 @@
+// Error numbers in DOS numbering: what the programs show and exit with.
+#pragma once
+
+#include <cstdint>
+
+namespace txt2 {
+
+using ErrorNumber = std::uint16_t;
+
+constexpr ErrorNumber kOk = 0;
+constexpr ErrorNumber kFileNotFound = 2;
+constexpr ErrorNumber kPathNotFound = 3;
+constexpr ErrorNumber kTooManyOpenFiles = 4;
+constexpr ErrorNumber kAccessDenied = 5;
+constexpr ErrorNumber kInvalidHandle = 6;
+constexpr ErrorNumber kDiskWriteError = 101;
+constexpr ErrorNumber kFileNotOpen = 103;
+constexpr ErrorNumber kNotOpenForInput = 104;
+constexpr ErrorNumber kNotOpenForOutput = 105;
+constexpr ErrorNumber kWriteProtected = 150;
+constexpr ErrorNumber kDriveNotReady = 152;
+constexpr ErrorNumber kGeneralFailure = 162;
+constexpr ErrorNumber kArithmeticOverflow = 215;
+
+// Exit code of a run ended by Ctrl-Break (Ctrl-C).
+constexpr int kBreakExitCode = 255;
+
+}  // namespace txt2

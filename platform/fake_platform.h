@@ -1,0 +1,142 @@
+// Recording fakes of every platform service, for the unit tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace txt2 {
+
+// What the fake process throws where the real one would end the program.
+struct FakeExit {
+  int code;
+};
+
+// The screen is recorded as text, with clearing and colours as markers:
+// "<clear>", "<color 5>"; "<wait>" for a key wait, "<flush>" for discarded
+// typeahead.
+class FakeConsole : public Console {
+ public:
+  void write(std::string_view text) override { screen += text; }
+  void clear() override { screen += "<clear>"; }
+  void set_color(int color) override { screen += "<color " + std::to_string(color) + ">"; }
+  void begin_answer() override { ++answers_begun; in_answer = true; }
+  void end_answer() override { in_answer = false; }
+  Key read_key() override;
+  void wait_for_key() override { screen += "<wait>"; }
+  bool break_pending() override { return break_flag; }
+  void discard_typeahead() override { screen += "<flush>"; keys.clear(); }
+  void restore() override { in_answer = false; ++restores; }
+
+  // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
+  // other control codes ignored keys.
+  void type(std::string_view text);
+
+  std::string screen;
+  std::deque<Key> keys;  // when empty, every read gives Enter
+  bool break_flag = false;
+  bool in_answer = false;
+  int answers_begun = 0;
+  int restores = 0;
+};
+
+// Records tones and waits into one shared event list.
+class FakeSpeaker : public Speaker {
+ public:
+  explicit FakeSpeaker(std::vector<std::string>& events) : events_(events) {}
+  void tone_on(unsigned hertz) override { events_.push_back("tone " + std::to_string(hertz)); }
+  void tone_off() override { events_.push_back("off"); }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(std::vector<std::string>& events) : events_(events) {}
+  void wait_ms(unsigned ms) override { events_.push_back("ms " + std::to_string(ms)); }
+  void wait_us(std::uint32_t us) override { events_.push_back("us " + std::to_string(us)); }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// Files in memory. Standard input and output are handles 0 and 1.
+class FakeFileSystem : public FileSystem {
+ public:
+  ErrorNumber open_read(std::string_view name, Handle& handle) override;
+  ErrorNumber create(std::string_view name, Handle& handle) override;
+  ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                   std::size_t& got) override;
+  ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                    std::size_t& written) override;
+  bool is_device(Handle handle) override;
+  ErrorNumber close(Handle handle) override;
+  bool same_regular_file(Handle handle, std::string_view name) override;
+
+  std::string& file(const std::string& name) { return files[name]; }
+
+  std::map<std::string, std::string> files;     // name -> contents
+  std::map<std::string, ErrorNumber> open_errors;    // open_read of name fails
+  std::map<std::string, ErrorNumber> create_errors;  // create of name fails
+  std::set<std::string> devices;                // names that are devices
+  std::map<std::string, std::string> aliases;   // another name of the same file
+  std::string standard_input;
+  std::string standard_output;
+  bool standard_output_is_device = false;
+  // Each read call yields at most this many bytes.
+  std::size_t read_chunk = SIZE_MAX;
+  // Reads fail with this error once `read_fail_after` calls have succeeded.
+  ErrorNumber read_error = 0;
+  int read_fail_after = 0;
+  // Writes of a file accept no byte beyond this many in all (a full disk).
+  std::size_t write_capacity = SIZE_MAX;
+  // Each write call accepts at most this many bytes.
+  std::size_t write_chunk = SIZE_MAX;
+  ErrorNumber close_error = 0;
+
+  int read_calls = 0;
+  int write_calls = 0;
+  std::vector<std::size_t> write_sizes;
+  int opens = 0;
+  int creates = 0;
+  std::set<Handle> open_handles;
+
+ private:
+  struct OpenFile {
+    std::string name;
+    std::size_t position = 0;
+    bool writing = false;
+  };
+  std::string& contents(Handle handle);
+  std::string resolve(const std::string& name) const;
+  std::map<Handle, OpenFile> handles_;
+  std::size_t stdin_position_ = 0;
+  Handle next_handle_ = 7;
+};
+
+class FakeProcess : public Process {
+ public:
+  void write_standard_output(std::string_view text) override { standard_output += text; }
+  [[noreturn]] void exit(int code) override { throw FakeExit{code}; }
+
+  std::string standard_output;
+};
+
+// All fakes together.
+struct FakePlatform {
+  std::vector<std::string> events;
+  FakeConsole console;
+  FakeSpeaker speaker{events};
+  FakeClock clock{events};
+  FakeFileSystem files;
+  FakeProcess process;
+  Platform platform{console, speaker, clock, files, process};
+};
+
+}  // namespace txt2

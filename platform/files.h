@@ -1,0 +1,41 @@
+// The file system as the programs see it: handles, blocks and DOS error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/error_number.h"
+
+namespace txt2 {
+
+using Handle = int;
+
+constexpr Handle kStandardInput = 0;
+constexpr Handle kStandardOutput = 1;
+// Handles below this one are the standard handles (input, output, error),
+// which are never released.
+constexpr Handle kFirstOwnHandle = 3;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file read-only. A directory is refused with 5.
+  virtual ErrorNumber open_read(std::string_view name, Handle& handle) = 0;
+  // Creates a file, or truncates an existing one to 0 bytes.
+  virtual ErrorNumber create(std::string_view name, Handle& handle) = 0;
+  // One read call of at most `size` bytes; `got` is 0 when no byte is left.
+  virtual ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                           std::size_t& got) = 0;
+  // One write call; `written` may be less than `size`.
+  virtual ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                            std::size_t& written) = 0;
+  // Whether the handle is a character device (terminal, null device, printer).
+  virtual bool is_device(Handle handle) = 0;
+  virtual ErrorNumber close(Handle handle) = 0;
+  // Whether `name` is the same regular file as the one open on `handle`,
+  // whatever the spelling (another path, a hard or symbolic link).
+  virtual bool same_regular_file(Handle handle, std::string_view name) = 0;
+};
+
+}  // namespace txt2

@@ -1,0 +1,102 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/errno_map.h"
+
+namespace txt2 {
+namespace {
+
+// Whether the directory that would hold `path` exists.
+bool parent_exists(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+ErrorNumber open_failure(const std::string& path, bool creating) {
+  int saved = errno;
+  return dos_open_error(saved, creating, parent_exists(path));
+}
+
+}  // namespace
+
+ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
+  std::string path(name);
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return open_failure(path, false);
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  handle = fd;
+  return kOk;
+}
+
+ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
+  std::string path(name);
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return open_failure(path, true);
+  handle = fd;
+  return kOk;
+}
+
+ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& got) {
+  ssize_t n;
+  do n = ::read(handle, buffer, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    got = 0;
+    return dos_error(errno);
+  }
+  got = static_cast<std::size_t>(n);
+  return kOk;
+}
+
+ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
+                                   std::size_t size, std::size_t& written) {
+  ssize_t n;
+  do n = ::write(handle, buffer, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    written = 0;
+    return dos_error(errno);
+  }
+  written = static_cast<std::size_t>(n);
+  return kOk;
+}
+
+bool PosixFileSystem::is_device(Handle handle) {
+  if (::isatty(handle)) return true;
+  struct stat info;
+  return ::fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+ErrorNumber PosixFileSystem::close(Handle handle) {
+  // A close interrupted by a signal has released the descriptor all the same.
+  if (::close(handle) != 0 && errno != EINTR) return dos_error(errno);
+  return kOk;
+}
+
+bool PosixFileSystem::same_regular_file(Handle handle, std::string_view name) {
+  struct stat open_file, named;
+  if (::fstat(handle, &open_file) != 0 || !S_ISREG(open_file.st_mode)) return false;
+  std::string path(name);
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+}  // namespace txt2

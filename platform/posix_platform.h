@@ -1,0 +1,41 @@
+// The real platform: every service on POSIX, for the programs' entry points.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/posix_console.h"
+#include "platform/posix_files.h"
+#include "platform/posix_sound.h"
+
+namespace txt2 {
+
+class PosixProcess : public Process {
+ public:
+  explicit PosixProcess(Console& console) : console_(console) {}
+  void write_standard_output(std::string_view text) override;
+  [[noreturn]] void exit(int code) override;
+
+ private:
+  Console& console_;
+};
+
+class PosixPlatform {
+ public:
+  PosixPlatform();
+  Platform& platform() { return platform_; }
+
+ private:
+  bool prepared_;  // first: the process is prepared before /dev/tty opens
+  PosixConsole console_;
+  PosixSpeaker speaker_;
+  PosixClock clock_;
+  PosixFileSystem files_;
+  PosixProcess process_;
+  Platform platform_;
+};
+
+// Keeps descriptors 0 to 2 taken, so that no file the program opens can land
+// on a standard handle that the program was started without. A missing one
+// gets a descriptor that refuses its use (error 6), as a closed handle would.
+void reserve_standard_handles();
+
+}  // namespace txt2
