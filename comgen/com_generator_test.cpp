@@ -1,0 +1,194 @@
+#include "comgen/com_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+std::string hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+struct Txt2Com {
+  FakePlatform fake;
+  int code = -1;
+  std::string image;
+  Txt2Com(const std::string& input, std::vector<std::string> words, std::string keys = "") {
+    fake.files.files["in.txt"] = input;
+    fake.console.type(keys);
+    code = run_txt2com(fake.platform, Arguments{std::move(words)});
+    image = fake.files.files["out.com"];
+  }
+};
+
+TEST(ComGenerator, WorkedExampleWithPauseTwoAndWithout) {
+  const std::string input = "Hi\r\n";
+  Txt2Com paused(input, {"in.txt", "out.com", "2"});
+  EXPECT_EQ(paused.code, 0);
+  EXPECT_EQ(hex(paused.image),
+            "B4 02 B2 48 CD 21 B4 86 B9 02 00 CD 15 "
+            "B4 02 B2 69 CD 21 B4 86 B9 02 00 CD 15 "
+            "B4 02 B2 0D CD 21 B4 86 B9 02 00 CD 15 "
+            "B4 02 B2 0A CD 21 B4 86 B9 02 00 CD 15 "
+            "B4 4C CD 21");
+  Txt2Com plain(input, {"in.txt", "out.com", "0"});
+  EXPECT_EQ(hex(plain.image),
+            "B4 02 B2 48 CD 21 B4 02 B2 69 CD 21 B4 02 B2 0D CD 21 B4 02 B2 0A CD 21 "
+            "B4 4C CD 21");
+  // Nothing is shown after the heading: no report.
+  EXPECT_EQ(plain.fake.console.screen,
+            "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n");
+}
+
+TEST(ComGenerator, EveryByteReadGetsARecordAndSubEndsTheText) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string records;  // the character bytes of the records, in order
+  } cases[] = {
+      {"empty input", "", "\x1a"},
+      {"trailing SUB", "Hi\r\n\x1a", "Hi\r\n"},
+      {"SUB in the middle", "A\x1a" "B", "A"},
+      {"SUB first", "\x1a" "B", "\x1a" "B"},
+      {"control and high bytes", std::string("\0\t\r\n\x7f\x80\xff", 7),
+       std::string("\0\t\r\n\x7f\x80\xff", 7)},
+  };
+  for (const Case& c : cases) {
+    Txt2Com run(c.input, {"in.txt", "out.com", "0"});
+    std::string expected;
+    for (char ch : c.records) expected += std::string("\xB4\x02\xB2") + ch + "\xCD\x21";
+    expected += "\xB4\x4C\xCD\x21";
+    EXPECT_EQ(hex(run.image), hex(expected)) << c.name;
+  }
+}
+
+TEST(ComGenerator, ImageLengthIs6nOr13nPlus4) {
+  std::string input(5000, 'x');
+  EXPECT_EQ(Txt2Com(input, {"in.txt", "out.com", "0"}).image.size(), 6u * 5000 + 4);
+  EXPECT_EQ(Txt2Com(input, {"in.txt", "out.com", "3"}).image.size(), 13u * 5000 + 4);
+  EXPECT_EQ(Txt2Com("", {"in.txt", "out.com", "3"}).image.size(), 17u);
+}
+
+TEST(ComGenerator, PauseFromArgumentThree) {
+  struct Case {
+    const char* argument;
+    int pause;
+  } cases[] = {{"3", 3}, {"7", 5}, {"12", 1}, {"0", 0}, {"x", 0}, {"-1", 0}, {"+4", 0},
+               {"5", 5}, {"9", 5}};
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    TextInput keyboard = console_input(fake.platform);
+    EXPECT_EQ(read_pause(fake.platform, Arguments{{"a", "b", c.argument, "4"}}, keyboard),
+              c.pause)
+        << c.argument;
+    EXPECT_EQ(fake.console.screen, "");
+  }
+}
+
+TEST(ComGenerator, PauseFromThePromptTakesTheFirstCharacterOnly) {
+  struct Case {
+    const char* keys;
+    int pause;
+  } cases[] = {{"\n", 0}, {"4\n", 4}, {"4abc\n", 4}, {" 4\n", 0}, {"9\n", 5}};
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.console.type(c.keys);
+    TextInput keyboard = console_input(fake.platform);
+    EXPECT_EQ(read_pause(fake.platform, Arguments{{"in", "out"}}, keyboard), c.pause) << c.keys;
+    EXPECT_EQ(fake.console.screen.substr(0, 42), kPausePrompt);
+  }
+}
+
+TEST(ComGenerator, DelayCodeIsMovAhMovCxInt15) {
+  EXPECT_EQ(make_delay_code(0), "");
+  EXPECT_EQ(hex(make_delay_code(5)), "B4 86 B9 05 00 CD 15");
+}
+
+TEST(ComGenerator, AlarmIsFiveCyclesOfSilenceAndA60HzTone) {
+  FakePlatform fake;
+  sound_alarm(fake.platform);
+  std::vector<std::string> cycle = {"us 262144", "tone 60", "us 458752", "off"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5; ++i) expected.insert(expected.end(), cycle.begin(), cycle.end());
+  EXPECT_EQ(fake.events, expected);
+}
+
+// The files as the front end hands them over, with the reopen of one failing.
+struct Reopen {
+  FakePlatform fake;
+  ConversionFiles files;
+  TextInput keyboard = console_input(fake.platform);
+  Reopen() {
+    fake.files.files["in.txt"] = "abc";
+    files.input_name = "in.txt";
+    files.output_name = "out.com";
+    EXPECT_EQ(open(files.input, fake.platform, "in.txt"), kOk);
+    EXPECT_EQ(create(files.output, fake.platform, "out.com"), kOk);
+  }
+  ErrorNumber generate() {
+    return generate_com_program(fake.platform, files, Arguments{{"in.txt", "out.com", "0"}},
+                                keyboard);
+  }
+};
+
+TEST(ComGenerator, AFailedInputReopenIsReportedThenReadingEndsWith104) {
+  Reopen r;
+  r.fake.files.open_errors["in.txt"] = kAccessDenied;
+  EXPECT_EQ(r.generate(), kNotOpenForInput);
+  EXPECT_EQ(r.fake.console.screen, "Blad nr : 5\r\n");
+  EXPECT_EQ(r.fake.events.size(), 20u);  // one alarm
+  EXPECT_EQ(r.fake.files.files["out.com"], "");
+}
+
+TEST(ComGenerator, AFailedOutputReopenIsReportedThenWritingEndsWith105) {
+  Reopen r;
+  r.fake.files.create_errors["out.com"] = kDriveNotReady;
+  EXPECT_EQ(r.generate(), kNotOpenForOutput);
+  EXPECT_EQ(r.fake.console.screen, "Blad nr : 152\r\n");
+  EXPECT_EQ(r.fake.events.size(), 20u);
+}
+
+TEST(ComGenerator, BothReopensFailingGiveTwoLinesAndTwoAlarms) {
+  Reopen r;
+  r.fake.files.open_errors["in.txt"] = kFileNotFound;
+  r.fake.files.create_errors["out.com"] = kPathNotFound;
+  EXPECT_EQ(r.generate(), kNotOpenForInput);
+  EXPECT_EQ(r.fake.console.screen, "Blad nr : 2\r\nBlad nr : 3\r\n");
+  EXPECT_EQ(r.fake.events.size(), 40u);
+}
+
+TEST(ComGenerator, AFullDiskEndsTheRunWithTheRuntimeErrorLine) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = std::string(100, 'x');
+  fake.files.write_capacity = 300;
+  EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 101);
+  EXPECT_EQ(fake.process.standard_output, "Runtime error 101 at 0000:0000.\r\n");
+}
+
+TEST(ComGenerator, CtrlBreakAtThePausePromptLeavesTheOutputEmpty) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = "abc";
+  fake.console.type("\x03");
+  try {
+    run_txt2com(fake.platform, Arguments{{"in.txt", "out.com"}});
+    FAIL();
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(fake.files.files["out.com"], "");
+}
+
+}  // namespace
+}  // namespace txt2

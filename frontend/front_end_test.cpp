@@ -1,0 +1,138 @@
+#include "frontend/front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+const std::string kHeading = "<clear>Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n";
+
+struct FrontEnd {
+  FakePlatform fake;
+  TextInput keyboard = console_input(fake.platform);
+  ConversionFiles files;
+  FrontEnd() { fake.files.files["in.txt"] = "text\r\n"; }
+  int run(std::vector<std::string> words, const ConverterIdentity& id = kTxt2BatIdentity) {
+    return run_front_end(fake.platform, id, Arguments{std::move(words)}, keyboard, files);
+  }
+};
+
+TEST(FrontEnd, BothNamesAsArgumentsNeedNoPrompt) {
+  FrontEnd f;
+  ASSERT_EQ(f.run({"in.txt", "out.bat", "extra"}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading);
+  EXPECT_EQ(f.files.input_name, "in.txt");
+  EXPECT_EQ(f.files.output_name, "out.bat");
+  EXPECT_TRUE(f.files.input.is_open);
+  EXPECT_TRUE(f.files.output.is_open);
+  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+}
+
+TEST(FrontEnd, MissingNamesAreAskedForAtTheirPrompts) {
+  FrontEnd f;
+  f.fake.console.type("in.txt\nout.bat\n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading +
+                                       "Podaj nazwe pliku tekstowego >>in.txt\r\n"
+                                       "Podaj nazwe pliku BAT >>out.bat\r\n");
+}
+
+TEST(FrontEnd, OnlyTheOutputIsAskedForAfterTheInputOpened) {
+  FrontEnd f;
+  f.fake.console.type("o.com\n");
+  ASSERT_EQ(f.run({"in.txt"}, kTxt2ComIdentity), 0);
+  EXPECT_EQ(f.fake.console.screen,
+            "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
+            "Podaj nazwe pliku COM >>o.com\r\n");
+}
+
+TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {
+  FrontEnd f;
+  f.fake.console.type("\n\n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.files.input.handle, kStandardInput);
+  EXPECT_EQ(f.files.output.handle, kStandardOutput);
+  EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
+}
+
+TEST(FrontEnd, AnswersKeepTheirBlanks) {
+  FrontEnd f;
+  f.fake.files.files["my notes.txt"] = "";
+  f.fake.console.type("my notes.txt\n out \n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.files.output_name, " out ");
+}
+
+TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
+  FrontEnd f;
+  EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
+  EXPECT_EQ(f.fake.console.screen,
+            kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
+  EXPECT_EQ(f.fake.events, (std::vector<std::string>{"tone 100", "ms 400", "off"}));
+  EXPECT_EQ(f.fake.files.creates, 0);
+}
+
+TEST(FrontEnd, AnOutputThatCannotBeCreatedShowsTheOtherScreen) {
+  FrontEnd f;
+  f.fake.files.create_errors["dir/"] = kAccessDenied;
+  EXPECT_EQ(f.run({"in.txt", "dir/"}), kAccessDenied);
+  EXPECT_EQ(f.fake.console.screen,
+            kHeading +
+                "<clear><color 5>Blad dysku lub plik dir/ jest otwarty przez inny program\r\n"
+                "<wait>");
+  EXPECT_EQ(f.fake.events, (std::vector<std::string>{"tone 100", "ms 100", "off"}));
+}
+
+TEST(FrontEnd, TheFailureScreenExitCodeIsTheErrorNumber) {
+  for (ErrorNumber error : {kPathNotFound, kAccessDenied, kTooManyOpenFiles, kDriveNotReady}) {
+    FrontEnd f;
+    f.fake.files.open_errors["in.txt"] = error;
+    EXPECT_EQ(f.run({"in.txt", "o"}), error);
+  }
+}
+
+TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
+  FrontEnd f;
+  f.fake.files.aliases["./in.txt"] = "in.txt";
+  EXPECT_EQ(f.run({"in.txt", "./in.txt"}), kAccessDenied);
+  EXPECT_EQ(f.fake.files.creates, 0);
+  EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
+  EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
+}
+
+TEST(FrontEnd, AnOverlongNameFailsWith3AndIsShownInTheMessage) {
+  FrontEnd f;
+  std::string name(300, 'n');
+  EXPECT_EQ(f.run({name}), kPathNotFound);
+  EXPECT_EQ(f.fake.files.opens, 0);
+  EXPECT_NE(f.fake.console.screen.find("Brak pliku :" + name + "\r\n"), std::string::npos);
+}
+
+TEST(FrontEnd, TheOutputMessageIsCutAt255Characters) {
+  FrontEnd f;
+  std::string name(250, 'o');
+  f.fake.files.create_errors[name] = kAccessDenied;
+  f.run({"in.txt", name});
+  std::string expected = ("Blad dysku lub plik " + name).substr(0, 255);
+  EXPECT_NE(f.fake.console.screen.find("<color 5>" + expected + "\r\n"), std::string::npos);
+}
+
+TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
+  FrontEnd f;
+  f.fake.console.break_flag = true;
+  try {
+    f.run({"nope"});
+    FAIL();
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(f.fake.console.screen, "<flush>^C\r\n");
+}
+
+}  // namespace
+}  // namespace txt2

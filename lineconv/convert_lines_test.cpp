@@ -1,0 +1,184 @@
+#include "lineconv/convert_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+const std::string kExample = "Ala ma kota\r\n\r\nOla ma psa\r\n";
+const std::string kDone = "Konwersja zostala zakonczona pomyslnie.\r\n";
+
+struct Conversion {
+  FakePlatform fake;
+  int code = -1;
+  Conversion(const ConverterIdentity& id, const TargetFormat& format, const std::string& input,
+             const std::string& output_name = "out") {
+    fake.files.files["in.txt"] = input;
+    code = run_line_converter(fake.platform, id, format, Arguments{{"in.txt", output_name}});
+  }
+  std::string output() { return fake.files.files["out"]; }
+  // What the conversion showed below the heading.
+  std::string report() {
+    std::string& s = fake.console.screen;
+    return s.substr(s.find("\r\n\r\n") + 4);
+  }
+};
+
+TEST(ConvertLines, WorkedExampleForTheScriptTargets) {
+  Conversion bat(kTxt2BatIdentity, bat_format, kExample, "WYNIK.BAT");
+  EXPECT_EQ(bat.fake.files.files["WYNIK.BAT"],
+            "@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n");
+  EXPECT_EQ(bat.fake.files.files["WYNIK.BAT"].size(), 53u);
+  EXPECT_EQ(bat.report(), "Ilosc lini w pliku WYNIK.BAT : 4\r\n" + kDone);
+  EXPECT_EQ(bat.code, 0);
+
+  Conversion kvt(kTxt2KvtIdentity, kvt_format, kExample);
+  EXPECT_EQ(kvt.output(), "PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n");
+  EXPECT_EQ(kvt.output().size(), 51u);
+
+  Conversion log(kTxt2LogIdentity, log_format, kExample);
+  EXPECT_EQ(log.output(), "@echo off\r\nPISZ [Ala ma kota]\r\nPISZ []\r\nPISZ [Ola ma psa]\r\n");
+  EXPECT_EQ(log.output().size(), 59u);
+  EXPECT_EQ(log.report(), "Ilosc lini w pliku out : 4\r\n" + kDone);
+}
+
+TEST(ConvertLines, WorkedExampleForTheProgramSourceTargets) {
+  Conversion pas(kTxt2PasIdentity, pas_format, kExample);
+  EXPECT_EQ(pas.output(),
+            "Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\n"
+            "WRITELN('Ala ma kota');\r\nWRITELN('');\r\nWRITELN('Ola ma psa');\r\n\r\nEND.\r\n");
+  EXPECT_EQ(pas.output().size(), 120u);
+  EXPECT_EQ(pas.report(), "Ilosc lini w pliku out : 8\r\n" + kDone);
+
+  Conversion bas(kTxt2BasIdentity, bas_format, kExample);
+  EXPECT_EQ(bas.output(), "PRINT \"Ala ma kota\"\r\nPRINT \"\"\r\nPRINT \"Ola ma psa\"\r\n");
+  EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 3\r\n" + kDone);
+
+  Conversion cpp(kTxt2CppIdentity, cpp_format, kExample);
+  std::string credit(cpp_format.header_lines[3]);
+  EXPECT_EQ(cpp.output(),
+            "#include <stdio.h>\r\nmain ()\r\n"
+            "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */\r\n" +
+                credit + "\r\n\r\n{\r\n"
+                "printf (\"Ala ma kota\\n\");\r\nprintf (\"\\n\");\r\n"
+                "printf (\"Ola ma psa\\n\");\r\n\r\n}\r\n");
+  EXPECT_EQ(cpp.output().size(), 189u + credit.size());
+  EXPECT_EQ(cpp.report(), "Ilosc lini w pliku out : 11\r\n" + kDone);
+}
+
+TEST(ConvertLines, AnEmptyInputIsOneEmptyTextLine) {
+  struct Case {
+    const ConverterIdentity& id;
+    const TargetFormat& format;
+    std::string output;
+    int reported;
+  } cases[] = {
+      {kTxt2BatIdentity, bat_format, "@echo off\r\necho.\r\n", 2},
+      {kTxt2KvtIdentity, kvt_format, "Pisz\r\nkoniec\r\n", 2},
+      {kTxt2LogIdentity, log_format, "@echo off\r\nPISZ []\r\n", 2},
+      {kTxt2BasIdentity, bas_format, "PRINT \"\"\r\n", 1},
+      {kTxt2PasIdentity, pas_format,
+       "Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n", 6},
+  };
+  for (const Case& c : cases) {
+    for (const std::string input : {"", "\r\n", "\x1a" "abc"}) {
+      Conversion run(c.id, c.format, input);
+      EXPECT_EQ(run.output(), c.output);
+      EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " + std::to_string(c.reported) +
+                                  "\r\n" + kDone);
+    }
+  }
+  EXPECT_EQ(Conversion(kTxt2CppIdentity, cpp_format, "").report().substr(0, 28),
+            "Ilosc lini w pliku out : 9\r\n");
+}
+
+TEST(ConvertLines, LineEndsInTheInputDoNotMatterInTheOutput) {
+  std::string expected = "@echo off\r\necho a\r\necho b\r\n";
+  for (const std::string input : {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\r\nb\x1a" "c\r\nd"}) {
+    EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, input).output(), expected) << input;
+  }
+  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\r\n\r\n").output(),
+            "@echo off\r\necho a\r\necho.\r\n");
+  // LF alone is a character of the line, copied as it is.
+  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\nb\n").output(),
+            "@echo off\r\necho a\nb\n\r\n");
+}
+
+TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {
+  Conversion log(kTxt2LogIdentity, log_format, std::string(300, 'z') + "\r\nnext");
+  EXPECT_EQ(log.output(),
+            "@echo off\r\nPISZ [" + std::string(249, 'z') + "\r\nPISZ [next]\r\n");
+}
+
+TEST(ConvertLines, TheReportShowsTheOutputNameAsGiven) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = "x";
+  run_line_converter(fake.platform, kTxt2BatIdentity, bat_format, Arguments{{"in.txt"}});
+  // An empty answer to the prompt: the standard output.
+  EXPECT_NE(fake.console.screen.find(">>\r\nIlosc lini w pliku  : 2\r\n"), std::string::npos);
+  EXPECT_EQ(fake.files.standard_output, "@echo off\r\necho x\r\n");
+}
+
+std::string lines(int count) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 3);
+  for (int i = 0; i < count; ++i) text += "a\r\n";
+  return text;
+}
+
+TEST(ConvertLines, Line32767IsTheLastThatCounts) {
+  Conversion bas(kTxt2BasIdentity, bas_format, lines(32767));
+  EXPECT_EQ(bas.code, 0);
+  EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 32767\r\n" + kDone);
+  EXPECT_EQ(bas.output().size(), 32767u * 11);
+
+  // The sum with the fixed lines passes 32767: the files are complete, the
+  // report stops at " : " and the error line follows.
+  Conversion kvt(kTxt2KvtIdentity, kvt_format, lines(32767));
+  EXPECT_EQ(kvt.code, 215);
+  EXPECT_EQ(kvt.report(), "Ilosc lini w pliku out : ");
+  EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+  EXPECT_TRUE(kvt.output().ends_with("PiszL a\r\nkoniec\r\n"));
+  EXPECT_TRUE(kvt.fake.files.open_handles.empty());
+}
+
+TEST(ConvertLines, Line32768EndsTheRunWith215WithoutFooterOrReport) {
+  Conversion kvt(kTxt2KvtIdentity, kvt_format, lines(32768));
+  EXPECT_EQ(kvt.code, 215);
+  EXPECT_EQ(kvt.report(), "");
+  EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+  // The 32768th line was written; the last partial block may stay unwritten.
+  EXPECT_EQ(kvt.output().find("koniec"), std::string::npos);
+  EXPECT_FALSE(kvt.fake.files.open_handles.empty());
+}
+
+TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeFileSystem&);
+    int code;
+  } cases[] = {
+      {"disk full", [](FakeFileSystem& f) { f.write_capacity = 100; }, 101},
+      {"read error", [](FakeFileSystem& f) { f.read_error = 162; f.read_fail_after = 1; }, 162},
+      {"close error", [](FakeFileSystem& f) { f.close_error = 5; }, 5},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = lines(100);
+    c.arrange(fake.files);
+    int code = run_line_converter(fake.platform, kTxt2BatIdentity, bat_format,
+                                  Arguments{{"in.txt", "out"}});
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos) << c.name;
+    EXPECT_EQ(fake.process.standard_output,
+              "Runtime error " + std::to_string(c.code + 1000).substr(1) + " at 0000:0000.\r\n")
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace txt2
