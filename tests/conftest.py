@@ -1,0 +1,32 @@
+"""Shared helpers for the whole-program tests: where the built programs are,
+and how to run one without a terminal."""
+import os
+import shutil
+import subprocess
+
+import pytest
+
+BIN = os.environ.get("TXT2_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "programs"))
+PROGRAMS = ["txt2com", "txt2cpp", "txt2pas", "txt2bas", "txt2bat", "txt2kvt", "txt2log"]
+LINE_CONVERTERS = PROGRAMS[1:]
+
+
+def program(name):
+    path = os.path.join(BIN, name)
+    if not os.path.exists(path):
+        pytest.fail(f"{path} is not built")
+    return path
+
+
+def run(name, *args, cwd=None, stdin=subprocess.DEVNULL, input=None, timeout=60):
+    """Runs a program in a new session, so that it finds no terminal: its
+    screen is then standard error and its keys standard input."""
+    if input is not None:
+        stdin = None
+    return subprocess.run([program(name), *args], cwd=cwd, stdin=stdin, input=input,
+                          capture_output=True, timeout=timeout, start_new_session=True)
+
+
+def need(tool):
+    if shutil.which(tool) is None:
+        pytest.skip(f"{tool} is not installed")

@@ -1,0 +1,161 @@
+"""The programs without a controlling terminal: the screen is plain text on
+standard error, answers come from standard input, nothing ever waits."""
+import os
+import stat
+import subprocess
+
+import pytest
+
+from conftest import LINE_CONVERTERS, program, run
+
+EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
+HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "in.txt").write_bytes(EXAMPLE)
+    return tmp_path
+
+
+def test_screen_is_plain_text_on_standard_error(work):
+    r = run("txt2bat", "in.txt", "out.bat", cwd=work)
+    assert r.returncode == 0
+    assert r.stderr == HEADING + b"Ilosc lini w pliku out.bat : 4\r\n" \
+        b"Konwersja zostala zakonczona pomyslnie.\r\n"
+    assert r.stdout == b""
+    assert (work / "out.bat").read_bytes() == \
+        b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+
+
+def test_answers_from_a_pipe_leave_the_rest_for_the_text(work):
+    # Both names empty: the text comes from standard input behind the answers,
+    # the result goes to standard output.
+    r = run("txt2kvt", cwd=work, input=b"\n\r\nhello\r\nworld")
+    assert r.returncode == 0
+    assert r.stdout == b"PiszL hello\r\nPiszL world\r\nkoniec\r\n"
+    assert b"Podaj nazwe pliku tekstowego >>\r\n" in r.stderr
+    assert r.stderr.endswith(b"Ilosc lini w pliku  : 3\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+
+
+def test_names_with_blanks_are_one_argument_and_empty_arguments_skipped(work):
+    os.rename(work / "in.txt", work / "my notes.txt")
+    r = run("txt2log", "", "my notes.txt", "", "my out.log", cwd=work)
+    assert r.returncode == 0
+    assert (work / "my out.log").read_bytes().startswith(b"@echo off\r\nPISZ [Ala ma kota]")
+
+
+def test_end_of_input_answers_with_empty_lines(work):
+    # No answers at all: both prompts get Enter, so the text is the empty
+    # standard input and the result goes to standard output.
+    r = run("txt2bas", cwd=work)
+    assert r.returncode == 0
+    assert r.stdout == b'PRINT ""\r\n'
+
+
+def test_txt2com_asks_for_the_pause_on_standard_error(work):
+    r = run("txt2com", "in.txt", "out.com", cwd=work, input=b"3\n")
+    assert r.returncode == 0
+    assert r.stderr.endswith(b"Podaj opoznienie ( od 1 do 5, 0-brak ) >> 3\r\n")
+    assert len((work / "out.com").read_bytes()) == 13 * len(EXAMPLE) + 4
+
+
+FAILURES = [
+    # (name, arguments, exit code, message)
+    ("missing file", ["nope.txt", "o"], 2, b"Brak pliku :nope.txt"),
+    ("missing directory", ["nodir/x.txt", "o"], 3, b"Brak pliku :nodir/x.txt"),
+    ("directory as input", [".", "o"], 5, b"Brak pliku :."),
+    ("overlong name", ["n" * 300, "o"], 3, b"Brak pliku :" + b"n" * 300),
+    ("directory as output", ["in.txt", "sub"], 5,
+     b"Blad dysku lub plik sub jest otwarty przez inny program"),
+    ("output in a missing directory", ["in.txt", "nodir/o"], 3,
+     b"Blad dysku lub plik nodir/o jest otwarty przez inny program"),
+    ("output is the input", ["in.txt", "./in.txt"], 5,
+     b"Blad dysku lub plik ./in.txt jest otwarty przez inny program"),
+    ("output is a link to the input", ["in.txt", "link.txt"], 5,
+     b"Blad dysku lub plik link.txt jest otwarty przez inny program"),
+    ("output is a hard link to the input", ["in.txt", "hard.txt"], 5,
+     b"Blad dysku lub plik hard.txt jest otwarty przez inny program"),
+]
+
+
+@pytest.mark.parametrize("program", ["txt2com", "txt2bat", "txt2cpp"])
+@pytest.mark.parametrize("name,args,code,message", FAILURES, ids=[f[0] for f in FAILURES])
+def test_failure_screens_end_with_the_error_number(work, program, name, args, code, message):
+    (work / "sub").mkdir()
+    os.symlink("in.txt", work / "link.txt")
+    os.link(work / "in.txt", work / "hard.txt")
+    r = run(program, *args, cwd=work)
+    assert r.returncode == code
+    assert r.stderr.endswith(message + b"\r\n")
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+    assert not (work / "o").exists()
+
+
+def test_access_denied_by_a_directory_without_write_permission(work):
+    locked = work / "locked"
+    locked.mkdir()
+    locked.chmod(0o500)
+    try:
+        if os.geteuid() == 0:
+            pytest.skip("root is not stopped by permission bits")
+        r = run("txt2bat", "in.txt", "locked/o.bat", cwd=work)
+        assert r.returncode == 5
+    finally:
+        locked.chmod(0o700)
+
+
+@pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
+def test_full_device_ends_with_runtime_error_101(work, program):
+    r = run(program, "in.txt", "/dev/full", "0", cwd=work)
+    assert r.returncode == 101
+    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    assert b"Ilosc" not in r.stderr
+
+
+def test_closed_pipe_ends_with_runtime_error_32(work):
+    (work / "big.txt").write_bytes(b"x" * 100 + b"\r\n" * 5000)
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        p = subprocess.run([program("txt2bat"), "big.txt", ""], cwd=work, stdout=writer,
+                           stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=60)
+    finally:
+        os.close(writer)
+    assert p.returncode == 32
+
+
+def test_closed_standard_output_ends_with_runtime_error_6(work):
+    p = subprocess.run(["sh", "-c", 'exec "$0" in.txt "" 2>/dev/null >&-', program("txt2log")],
+                       cwd=work, stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+    assert p.returncode == 6
+
+
+def test_fifo_as_input(work):
+    fifo = work / "fifo"
+    os.mkfifo(fifo)
+    writer = subprocess.Popen(["sh", "-c", f"printf 'a\\r\\nb' > '{fifo}'"])
+    r = run("txt2bat", "fifo", "o.bat", cwd=work)
+    writer.wait(timeout=30)
+    assert r.returncode == 0
+    assert (work / "o.bat").read_bytes() == b"@echo off\r\necho a\r\necho b\r\n"
+
+
+def test_device_as_input_and_output(work):
+    r = run("txt2log", "/dev/null", "/dev/null", cwd=work)
+    assert r.returncode == 0
+    assert r.stderr.endswith(b"Ilosc lini w pliku /dev/null : 2\r\n"
+                             b"Konwersja zostala zakonczona pomyslnie.\r\n")
+
+
+def test_created_files_get_the_normal_attributes(work):
+    run("txt2bat", "in.txt", "o.bat", cwd=work)
+    mode = stat.S_IMODE(os.stat(work / "o.bat").st_mode)
+    assert mode == 0o666 & ~_umask()
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask

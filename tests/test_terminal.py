@@ -1,0 +1,183 @@
+"""The dialogue at a real terminal: a pseudo-terminal driven by pexpect, its
+screen kept by pyte, as a user would see it."""
+import os
+import time
+
+import pytest
+
+pexpect = pytest.importorskip("pexpect")
+pyte = pytest.importorskip("pyte")
+
+from conftest import program
+
+ROWS, COLS = 25, 80
+
+
+class Terminal:
+    """A program in a pseudo-terminal, run by bash so that what the terminal
+    holds before and after the program can be looked at."""
+
+    def __init__(self, cwd, script):
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""
+        env = dict(os.environ, TERM="xterm", PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
+        self.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd=cwd,
+                                   env=env, dimensions=(ROWS, COLS))
+
+    def pump(self, timeout=0.1):
+        try:
+            data = self.child.read_nonblocking(65536, timeout=timeout)
+        except pexpect.TIMEOUT:
+            return
+        except pexpect.EOF:
+            return
+        self.raw += data
+        self.stream.feed(data)
+
+    def wait_for(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in "\n".join(self.lines()):
+                return
+            self.pump()
+        raise AssertionError(f"{text!r} never showed; screen:\n" + "\n".join(self.lines()))
+
+    def finish(self, timeout=20):
+        deadline = time.time() + timeout
+        while self.child.isalive() and time.time() < deadline:
+            self.pump()
+        self.pump()
+        self.child.close()
+
+    def send(self, data):
+        self.child.send(data)
+
+    def lines(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def cursor(self):
+        return self.screen.cursor.y, self.screen.cursor.x
+
+
+# Each script saves the terminal settings before and after the program and
+# prints the program's exit code on the screen.
+def script(command):
+    return ("trap '' INT; stty -g > before; " + command +
+            "; echo \"rc=$?\"; stty -g > after; sleep 0.3")
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n\r\nOla ma psa\r\n")
+    return tmp_path
+
+
+def settings_restored(work):
+    return (work / "before").read_text() == (work / "after").read_text()
+
+
+def test_prompts_answers_and_report(work):
+    t = Terminal(work, script("txt2bat"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    assert t.lines()[0] == "Konwerter plikow tekstowych na pliki BAT v 1.0"
+    assert t.lines()[1] == ""
+    assert t.cursor() == (2, len("Podaj nazwe pliku tekstowego >>"))
+    t.send("in.tx")
+    t.wait_for(">>in.tx")
+    t.send("\x7f")  # Backspace
+    t.send("\x1b[D")  # an arrow key changes nothing
+    t.send("xt\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    assert t.lines()[2] == "Podaj nazwe pliku tekstowego >>in.txt"
+    assert t.cursor() == (3, len("Podaj nazwe pliku BAT >>"))
+    t.send("wrong")
+    t.send("\x1b")  # Esc alone, not the start of a sequence
+    time.sleep(0.2)
+    t.send("out.bat\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[3:7] == ["Podaj nazwe pliku BAT >>out.bat",
+                              "Ilosc lini w pliku out.bat : 4",
+                              "Konwersja zostala zakonczona pomyslnie.",
+                              "rc=0"]
+    assert (work / "out.bat").read_bytes().startswith(b"@echo off\r\necho Ala ma kota\r\n")
+    assert settings_restored(work)
+
+
+def test_the_answer_holds_at_most_126_characters(work):
+    t = Terminal(work, script("txt2log in.txt"))
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    t.send("a" * 130 + "\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert os.path.exists(work / ("a" * 126))
+
+
+def test_failure_screen_is_magenta_and_the_key_stays_waiting(work):
+    command = ("txt2com missing.txt; echo \"rc=$?\"; stty -icanon min 0 time 20; "
+               "key=$(dd bs=1 count=1 2>/dev/null); echo \"key=$key\"; stty -g > after")
+    t = Terminal(work, "trap '' INT; stty -g > before; " + command + "; sleep 0.3")
+    t.wait_for("Brak pliku :missing.txt")
+    assert t.lines()[0] == "Brak pliku :missing.txt"
+    assert t.screen.buffer[0][0].fg == "magenta"
+    assert t.cursor() == (1, 0)
+    time.sleep(0.6)  # the tone has sounded; the program waits for a key
+    t.pump()
+    assert b"\a" in t.raw
+    assert t.child.isalive()
+    t.send("k")
+    t.wait_for("key=")
+    t.finish()
+    assert "rc=2" in t.lines()
+    assert "key=k" in t.lines()
+
+
+def test_ctrl_c_at_a_prompt_ends_with_255_and_restores_the_terminal(work):
+    t = Terminal(work, script("txt2kvt in.txt"))
+    t.wait_for("Podaj nazwe pliku KVT >>")
+    t.send("abc")
+    t.wait_for(">>abc")
+    t.send("\x03")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[2] == "Podaj nazwe pliku KVT >>abc^C"
+    assert t.lines()[3] == "rc=255"
+    assert settings_restored(work)
+
+
+def test_txt2com_pause_prompt_and_image(work):
+    t = Terminal(work, script("txt2com in.txt out.com"))
+    t.wait_for("Podaj opoznienie ( od 1 do 5, 0-brak ) >>")
+    assert t.cursor() == (2, 42)
+    t.send("7x\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[2] == "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 7x"
+    assert t.lines()[3] == "rc=0"
+    image = (work / "out.com").read_bytes()
+    assert image[:13] == bytes.fromhex("B4 02 B2 41 CD 21 B4 86 B9 05 00 CD 15")
+    assert settings_restored(work)
+
+
+def test_dialogue_stays_on_the_terminal_when_text_is_piped(work):
+    # The text comes from the pipe, the answers from the terminal, and the
+    # converted text goes to standard output, apart from the screen.
+    t = Terminal(work, script("printf 'one\\r\\ntwo' | txt2bat > piped.bat"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    t.send("\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert (work / "piped.bat").read_bytes() == b"@echo off\r\necho one\r\necho two\r\n"
+    assert "Ilosc lini w pliku  : 3" in t.lines()
+
+
+def test_screen_is_cleared_first(work):
+    t = Terminal(work, "echo old text; " + script("txt2pas in.txt out.pas"))
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[0] == "Konwerter plikow tekstowych na pliki PAS v 1.0"
+    assert "old text" not in "\n".join(t.lines())
+    assert t.lines()[2] == "Ilosc lini w pliku out.pas : 8"
