@@ -16,6 +16,11 @@ namespace txt2 {
 struct ConverterIdentity {
   std::string_view title;
   std::string_view output_prompt;
+  // For --help and --version: the program's name, the label of the file
+  // it writes, and what that file holds.
+  std::string_view program;
+  std::string_view label;
+  std::string_view summary;
 };
 
 extern const ConverterIdentity kTxt2ComIdentity;

@@ -1,11 +1,16 @@
 #include "frontend/program.h"
 
 #include "frontend/runtime_error.h"
+#include "frontend/usage.h"
 
 namespace txt2 {
 
 int run_program(Platform& platform, const ConverterIdentity& identity,
                 const Arguments& arguments, const Conversion& conversion) {
+  if (std::string text = information_asked(identity, arguments); !text.empty()) {
+    platform.process.write_standard_output(text);
+    return 0;
+  }
   TextInput keyboard = console_input(platform);
   ConversionFiles files;
   if (int code = run_front_end(platform, identity, arguments, keyboard, files); code != 0) {
