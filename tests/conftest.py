@@ -30,3 +30,21 @@ def run(name, *args, cwd=None, stdin=subprocess.DEVNULL, input=None, timeout=60)
 def need(tool):
     if shutil.which(tool) is None:
         pytest.skip(f"{tool} is not installed")
+
+
+def text_lines(text):
+    """The lines a converter sees, by the line rules of the programs."""
+    text = text.split(b"\x1a")[0]
+    lines, rest = [], text
+    while True:
+        cut = rest.find(b"\r")
+        if cut < 0:
+            lines.append(rest)
+            break
+        lines.append(rest[:cut])
+        rest = rest[cut + 1:]
+        if rest.startswith(b"\n"):
+            rest = rest[1:]
+        if not rest:
+            break
+    return lines

@@ -159,3 +159,24 @@ def _umask():
     mask = os.umask(0)
     os.umask(mask)
     return mask
+
+
+@pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
+def test_help_and_version_alone_print_and_touch_nothing(work, program):
+    before = sorted(os.listdir(work))
+    for option, start in (("--help", b"Uzycie: " + program.encode() + b" [plik_tekstowy"),
+                          ("--version", program.encode() + b" (txt2) ")):
+        r = run(program, option, cwd=work)
+        assert (r.returncode, r.stderr) == (0, b"")
+        assert r.stdout.startswith(start)
+    assert sorted(os.listdir(work)) == before
+
+
+def test_help_beside_other_arguments_is_a_file_name(work):
+    r = run("txt2bat", "--help", "out.bat", cwd=work)
+    assert r.returncode == 2
+    assert r.stderr.endswith(b"Brak pliku :--help\r\n")
+    (work / "--help").write_bytes(b"pomoc\r\n")
+    r = run("txt2bat", "./--help", cwd=work)
+    assert r.returncode == 0
+    assert r.stdout == b"@echo off\r\necho pomoc\r\n"

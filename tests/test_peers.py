@@ -9,7 +9,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import need, run
+from conftest import need, run, text_lines
 
 TEXTS = {
     "example": b"Ala ma kota\r\n\r\nOla ma psa\r\n",
@@ -21,24 +21,6 @@ TEXTS = {
     "many lines": b"".join(b"line %d\r\n" % i for i in range(300)),
 }
 IDS = list(TEXTS)
-
-
-def text_lines(text):
-    """The lines a converter sees, by the line rules of the programs."""
-    text = text.split(b"\x1a")[0]
-    lines, rest = [], text
-    while True:
-        cut = rest.find(b"\r")
-        if cut < 0:
-            lines.append(rest)
-            break
-        lines.append(rest[:cut])
-        rest = rest[cut + 1:]
-        if rest.startswith(b"\n"):
-            rest = rest[1:]
-        if not rest:
-            break
-    return lines
 
 
 def convert(tmp_path, program, text, output, *extra):

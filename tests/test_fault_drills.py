@@ -1,0 +1,108 @@
+"""Whole-program drills: every byte value, no line end, megabyte lines, and
+a disk that fills up part way. Each run ends as the programs' conventions
+say: the right output, or the exact run-time error line and exit code."""
+import os
+import random
+import subprocess
+
+import pytest
+
+from conftest import LINE_CONVERTERS, run, text_lines
+
+# What each line converter writes around a text line, for a model of the
+# whole output: header, prefix, suffix, empty-line form, footer.
+FORMATS = {
+    "txt2bat": ([b"@echo off"], b"echo ", b"", b"echo.", []),
+    "txt2kvt": ([], b"PiszL ", b"", b"Pisz", [b"koniec"]),
+    "txt2log": ([b"@echo off"], b"PISZ [", b"]", None, []),
+    "txt2bas": ([], b'PRINT "', b'"', None, []),
+    "txt2pas": ([b"Program Text_wyswietlany;", b"USES Crt,DOS;", b"BEGIN"], b"WRITELN('",
+                b"');", None, [b"", b"END."]),
+}
+
+
+def expected_output(program, text):
+    header, prefix, suffix, empty_form, footer = FORMATS[program]
+    body = []
+    for line in text_lines(text):
+        line = line[:255]
+        if not line and empty_form is not None:
+            body.append(empty_form)
+        else:
+            body.append((prefix + line + suffix)[:255])
+    return b"".join(line + b"\r\n" for line in header + body + footer)
+
+
+def expected_image(text, pause):
+    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
+    kept = text[:1] + text[1:].split(b"\x1a")[0] if text else b"\x1a"
+    return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
+        bytes([0xB4, 0x4C, 0xCD, 0x21])
+
+
+def all_bytes(seed, size):
+    rng = random.Random(seed)
+    # Weighted towards line ends and SUB, so that every rule is met often.
+    alphabet = list(range(256)) + [0x0D] * 40 + [0x0A] * 30 + [0x1A] * 2
+    return bytes(rng.choice(alphabet) for _ in range(size))
+
+
+TEXTS = {
+    "every byte value": bytes(range(256)) * 4,
+    "every byte value after SUB": bytes(b for b in range(256) if b != 0x1A) * 3 + b"\x1a" + bytes(range(256)),
+    "NUL bytes": b"\0" * 300 + b"\r\n\0a\0",
+    "no line end at all": b"x" * 5000,
+    "LF line ends only": b"abc\n" * 1000,
+    "megabyte line": b"m" * (1 << 20) + b"\r\nlast",
+    "random 1": all_bytes(1, 20000),
+    "random 2": all_bytes(2, 20000),
+}
+
+
+@pytest.mark.parametrize("name", list(TEXTS))
+@pytest.mark.parametrize("program", list(FORMATS))
+def test_line_converters_on_any_bytes(tmp_path, program, name):
+    text = TEXTS[name]
+    (tmp_path / "in.txt").write_bytes(text)
+    r = run(program, "in.txt", "out", cwd=tmp_path)
+    assert (r.returncode, r.stdout) == (0, b"")
+    expected = expected_output(program, text)
+    assert (tmp_path / "out").read_bytes() == expected
+    lines = expected.count(b"\r\n")
+    assert r.stderr.endswith(b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines)
+
+
+@pytest.mark.parametrize("name", list(TEXTS))
+def test_txt2com_on_any_bytes(tmp_path, name):
+    text = TEXTS[name]
+    (tmp_path / "in.txt").write_bytes(text)
+    for pause in (0, 4):
+        r = run("txt2com", "in.txt", "out.com", str(pause), cwd=tmp_path)
+        assert (r.returncode, r.stdout) == (0, b"")
+        assert (tmp_path / "out.com").read_bytes() == expected_image(text, pause)
+
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A 64 KiB file system, mounted for the test (root only)."""
+    mount = tmp_path / "disk"
+    mount.mkdir()
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(mount)],
+                      capture_output=True).returncode != 0:
+        pytest.skip("this machine does not allow mounting a tmpfs")
+    yield mount
+    subprocess.run(["umount", str(mount)], check=True)
+
+
+@pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
+def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
+    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * 10000)
+    r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"), "1", cwd=tmp_path)
+    assert r.returncode == 101
+    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    assert b"Ilosc" not in r.stderr
+    # The file holds the blocks written before the disk was full.
+    written = (small_disk / "out").stat().st_size
+    assert 0 < written <= 64 * 1024
