@@ -1,0 +1,37 @@
+// Runs txt2com on arbitrary input bytes with an arbitrary pause argument and
+// checks the image: one record per byte read up to a SUB that is not the
+// first byte, each record holding its byte, then the end record.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "comgen/com_generator.h"
+#include "platform/fake_platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  std::string pause_argument(1, static_cast<char>(data[0] ? data[0] : '0'));
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  txt2::FakePlatform fake;
+  fake.files.files["in"] = text;
+  int code = txt2::run_txt2com(fake.platform, txt2::Arguments{{"in", "out", pause_argument}});
+  if (code != 0) std::abort();
+
+  int pause = pause_argument[0] >= '0' && pause_argument[0] <= '9' ? pause_argument[0] - '0' : 0;
+  if (pause > 5) pause = 5;
+  // Every byte up to a SUB behind the first byte; an empty text is its SUB.
+  std::string kept = text.empty() ? std::string("\x1a") : text.substr(0, 1);
+  for (std::size_t i = 1; i < text.size() && text[i] != '\x1a'; ++i) kept += text[i];
+  std::size_t record = pause ? 13 : 6;
+  const std::string& image = fake.files.files["out"];
+  if (image.size() != record * kept.size() + 4) std::abort();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::string expected = std::string("\xB4\x02\xB2") + kept[i] + "\xCD\x21";
+    if (pause) expected += std::string("\xB4\x86\xB9") + static_cast<char>(pause) + '\0' + "\xCD\x15";
+    if (image.compare(i * record, record, expected) != 0) std::abort();
+  }
+  if (image.compare(image.size() - 4, 4, "\xB4\x4C\xCD\x21") != 0) std::abort();
+  return 0;
+}

@@ -1,0 +1,81 @@
+// Reads arbitrary bytes through TextInput with an arbitrary mix of
+// read_line, read_char and at_end, and checks every answer against a plain
+// model of the line rules that works on the whole buffer at once.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "frontend/text_input.h"
+#include "platform/fake_platform.h"
+
+namespace {
+
+struct Model {
+  std::string bytes;
+  std::size_t pos = 0;
+  bool at_end() const { return pos >= bytes.size() || bytes[pos] == '\x1a'; }
+  std::uint8_t read_char() {
+    return pos < bytes.size() ? static_cast<std::uint8_t>(bytes[pos++]) : 0x1A;
+  }
+  std::string read_line() {
+    std::string line;
+    while (pos < bytes.size() && line.size() < 255 && bytes[pos] != '\r' && bytes[pos] != '\x1a') {
+      line += bytes[pos++];
+    }
+    while (pos < bytes.size() && bytes[pos] != '\x1a') {
+      if (bytes[pos++] == '\r') {
+        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+        break;
+      }
+    }
+    return line;
+  }
+};
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  // The first byte sets how many bytes one read call yields (a pipe gives
+  // fewer than asked), the second how many operations come from the script.
+  std::size_t chunk = data[0] % 128 + 1;
+  std::size_t script = std::min<std::size_t>(data[1], size - 2);
+  const std::uint8_t* ops = data + 2;
+  std::string text(reinterpret_cast<const char*>(data + 2 + script), size - 2 - script);
+
+  txt2::FakePlatform fake;
+  fake.files.files["f"] = text;
+  fake.files.read_chunk = chunk;
+  txt2::TextInput input;
+  check(txt2::open(input, fake.platform, "f") == 0);
+  Model model{text};
+  for (std::size_t i = 0; i < script + 8; ++i) {
+    switch (i < script ? ops[i] % 3 : 0) {
+      case 0: {
+        txt2::BoundedString line;
+        check(txt2::read_line(input, line) == 0);
+        check(line.view() == model.read_line());
+        break;
+      }
+      case 1: {
+        std::uint8_t c;
+        check(txt2::read_char(input, c) == 0);
+        check(c == model.read_char());
+        break;
+      }
+      case 2: {
+        bool end;
+        check(txt2::at_end(input, end) == 0);
+        check(end == model.at_end());
+        break;
+      }
+    }
+  }
+  check(txt2::close(input) == 0);
+  return 0;
+}
