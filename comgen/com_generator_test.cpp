@@ -143,30 +143,29 @@ struct Reopen {
   }
 };
 
-TEST(ComGenerator, AFailedInputReopenIsReportedThenReadingEndsWith104) {
-  Reopen r;
-  r.fake.files.open_errors["in.txt"] = kAccessDenied;
-  EXPECT_EQ(r.generate(), kNotOpenForInput);
-  EXPECT_EQ(r.fake.console.screen, "Blad nr : 5\r\n");
-  EXPECT_EQ(r.fake.events.size(), 20u);  // one alarm
-  EXPECT_EQ(r.fake.files.files["out.com"], "");
-}
-
-TEST(ComGenerator, AFailedOutputReopenIsReportedThenWritingEndsWith105) {
-  Reopen r;
-  r.fake.files.create_errors["out.com"] = kDriveNotReady;
-  EXPECT_EQ(r.generate(), kNotOpenForOutput);
-  EXPECT_EQ(r.fake.console.screen, "Blad nr : 152\r\n");
-  EXPECT_EQ(r.fake.events.size(), 20u);
-}
-
-TEST(ComGenerator, BothReopensFailingGiveTwoLinesAndTwoAlarms) {
-  Reopen r;
-  r.fake.files.open_errors["in.txt"] = kFileNotFound;
-  r.fake.files.create_errors["out.com"] = kPathNotFound;
-  EXPECT_EQ(r.generate(), kNotOpenForInput);
-  EXPECT_EQ(r.fake.console.screen, "Blad nr : 2\r\nBlad nr : 3\r\n");
-  EXPECT_EQ(r.fake.events.size(), 40u);
+TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndTheFirstUseEndsTheRun) {
+  struct Case {
+    const char* name;
+    ErrorNumber open_error;
+    ErrorNumber create_error;
+    ErrorNumber ends_with;  // 104 at the first read, 105 at the first write
+    std::string screen;
+    std::size_t alarms;
+  } cases[] = {
+      {"input", kAccessDenied, 0, kNotOpenForInput, "Blad nr : 5\r\n", 1},
+      {"output", 0, kDriveNotReady, kNotOpenForOutput, "Blad nr : 152\r\n", 1},
+      {"both", kFileNotFound, kPathNotFound, kNotOpenForInput,
+       "Blad nr : 2\r\nBlad nr : 3\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    Reopen r;
+    if (c.open_error) r.fake.files.open_errors["in.txt"] = c.open_error;
+    if (c.create_error) r.fake.files.create_errors["out.com"] = c.create_error;
+    EXPECT_EQ(r.generate(), c.ends_with) << c.name;
+    EXPECT_EQ(r.fake.console.screen, c.screen) << c.name;
+    EXPECT_EQ(r.fake.events.size(), 20 * c.alarms) << c.name;  // 20 events an alarm
+    EXPECT_EQ(r.fake.files.files["out.com"], "") << c.name;
+  }
 }
 
 TEST(ComGenerator, AFullDiskEndsTheRunWithTheRuntimeErrorLine) {
