@@ -77,7 +77,6 @@ ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_
 
 ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                   std::size_t& written) {
-  ++write_calls;
   write_sizes.push_back(size);
   written = 0;
   if (handle != kStandardOutput && handles_.find(handle) == handles_.end()) return kInvalidHandle;

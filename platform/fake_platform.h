@@ -31,7 +31,7 @@ class FakeConsole : public Console {
   void wait_for_key() override { screen += "<wait>"; }
   bool break_pending() override { return break_flag; }
   void discard_typeahead() override { screen += "<flush>"; keys.clear(); }
-  void restore() override { in_answer = false; ++restores; }
+  void restore() override { in_answer = false; }
 
   // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
   // other control codes ignored keys.
@@ -42,7 +42,6 @@ class FakeConsole : public Console {
   bool break_flag = false;
   bool in_answer = false;
   int answers_begun = 0;
-  int restores = 0;
 };
 
 // Records tones and waits into one shared event list.
@@ -79,8 +78,6 @@ class FakeFileSystem : public FileSystem {
   ErrorNumber close(Handle handle) override;
   bool same_regular_file(Handle handle, std::string_view name) override;
 
-  std::string& file(const std::string& name) { return files[name]; }
-
   std::map<std::string, std::string> files;     // name -> contents
   std::map<std::string, ErrorNumber> open_errors;    // open_read of name fails
   std::map<std::string, ErrorNumber> create_errors;  // create of name fails
@@ -101,7 +98,6 @@ class FakeFileSystem : public FileSystem {
   ErrorNumber close_error = 0;
 
   int read_calls = 0;
-  int write_calls = 0;
   std::vector<std::size_t> write_sizes;
   int opens = 0;
   int creates = 0;

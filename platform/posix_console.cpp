@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/key_decoder.h"
+#include "platform/posix_io.h"
 
 namespace txt2 {
 namespace {
@@ -24,16 +25,6 @@ void on_terminate(int signal_number) {
   if (g_restore_fd >= 0) tcsetattr(g_restore_fd, TCSANOW, &g_restore_settings);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
-}
-
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 // Polls one descriptor; a SIGINT ends the wait.

@@ -1,5 +1,7 @@
 #include "platform/posix_platform.h"
 
+#include "platform/posix_io.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,15 +23,7 @@ void reserve_standard_handles() {
 }
 
 void PosixProcess::write_standard_output(std::string_view text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = ::write(1, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  write_all(1, text.data(), text.size());
 }
 
 void PosixProcess::exit(int code) {
