@@ -63,9 +63,15 @@ def timed(argv, **kw):
 
 
 def peak_kib(argv):
-    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-    return int(r.stderr.split()[-1])
+    """The median peak resident size of ROUNDS runs: one run alone varies by
+    a few hundred KiB with where the loader places the libraries."""
+    peaks = []
+    for _ in range(ROUNDS):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           start_new_session=True)
+        peaks.append(int(r.stderr.split()[-1]))
+    return int(statistics.median(peaks))
 
 
 def main():

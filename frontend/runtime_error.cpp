@@ -1,6 +1,5 @@
 #include "frontend/runtime_error.h"
 
-#include <cstdio>
 
 namespace txt2 {
 namespace {
@@ -12,11 +11,22 @@ constexpr unsigned kErrorOffset = 0x0000;
 
 }  // namespace
 
+namespace {
+
+std::string digits(unsigned value, unsigned base, int width) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (; value > 0 || static_cast<int>(text.size()) < width; value /= base) {
+    text.insert(text.begin(), kDigits[value % base]);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string runtime_error_line(ErrorNumber error) {
-  char text[48];
-  int n = std::snprintf(text, sizeof text, "Runtime error %03u at %04X:%04X.\r\n",
-                        static_cast<unsigned>(error), kErrorSegment, kErrorOffset);
-  return std::string(text, static_cast<std::size_t>(n));
+  return "Runtime error " + digits(error, 10, 3) + " at " + digits(kErrorSegment, 16, 4) + ":" +
+         digits(kErrorOffset, 16, 4) + ".\r\n";
 }
 
 int report_runtime_error(Platform& platform, ErrorNumber error) {

@@ -1,0 +1,28 @@
+#include "frontend/runtime_error.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+TEST(RuntimeError, ThreeDigitsWithLeadingZerosAndTheNumberAsExitCode) {
+  struct Case {
+    ErrorNumber error;
+    const char* line;
+  } cases[] = {
+      {6, "Runtime error 006 at 0000:0000.\r\n"},
+      {32, "Runtime error 032 at 0000:0000.\r\n"},
+      {101, "Runtime error 101 at 0000:0000.\r\n"},
+      {215, "Runtime error 215 at 0000:0000.\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    EXPECT_EQ(report_runtime_error(fake.platform, c.error), c.error);
+    EXPECT_EQ(fake.process.standard_output, c.line);
+  }
+}
+
+}  // namespace
+}  // namespace txt2
