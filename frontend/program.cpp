@@ -1,6 +1,7 @@
 #include "frontend/program.h"
 
 #include "frontend/runtime_error.h"
+#include "frontend/screen.h"
 #include "frontend/usage.h"
 
 namespace txt2 {
@@ -16,9 +17,11 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   if (int code = run_front_end(platform, identity, arguments, keyboard, files); code != 0) {
     return code;
   }
-  if (ErrorNumber error = conversion(files, keyboard); error != kOk) {
-    return report_runtime_error(platform, error);
-  }
+  ErrorNumber error = conversion(files, keyboard);
+  // A Ctrl-C during the conversion, which shows nothing more on the screen,
+  // is noticed as it ends.
+  if (platform.console.break_pending()) end_by_break(platform);
+  if (error != kOk) return report_runtime_error(platform, error);
   return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,22 +9,10 @@
 
 #include "platform/key_decoder.h"
 #include "platform/posix_io.h"
+#include "platform/posix_signals.h"
 
 namespace txt2 {
 namespace {
-
-volatile sig_atomic_t g_break = 0;
-// The settings to put back when a signal ends the program.
-volatile sig_atomic_t g_restore_fd = -1;
-struct termios g_restore_settings;
-
-void on_interrupt(int) { g_break = 1; }
-
-void on_terminate(int signal_number) {
-  if (g_restore_fd >= 0) tcsetattr(g_restore_fd, TCSANOW, &g_restore_settings);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
 
 // Polls one descriptor; a SIGINT ends the wait.
 class DescriptorKeyBytes : public KeyBytes {
@@ -33,7 +20,7 @@ class DescriptorKeyBytes : public KeyBytes {
   explicit DescriptorKeyBytes(int fd) : fd_(fd) {}
   int next(int timeout_ms) override {
     for (;;) {
-      if (g_break) return -2;
+      if (break_requested()) return -2;
       struct pollfd p {fd_, POLLIN, 0};
       int ready = ::poll(&p, 1, timeout_ms);
       if (ready < 0 && errno == EINTR) continue;
@@ -51,19 +38,6 @@ class DescriptorKeyBytes : public KeyBytes {
 };
 
 }  // namespace
-
-void install_signal_handlers() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait for a key must see the break
-  sigaction(SIGINT, &action, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-  struct sigaction terminate {};
-  terminate.sa_handler = on_terminate;
-  sigemptyset(&terminate.sa_mask);
-  for (int s : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &terminate, nullptr);
-}
 
 PosixConsole::PosixConsole() {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -103,10 +77,10 @@ void PosixConsole::enter_key_mode() {
   struct termios keys = saved_;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keys.c_lflag |= ISIG;
+  keys.c_iflag |= ICRNL;  // Enter arrives as LF
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
-  g_restore_settings = saved_;
-  g_restore_fd = out_fd_;
+  settings_to_restore(out_fd_, &saved_);
   tcsetattr(out_fd_, TCSANOW, &keys);
   changed_ = true;
 }
@@ -123,7 +97,7 @@ Key PosixConsole::read_key() {
 void PosixConsole::wait_for_key() {
   enter_key_mode();
   for (;;) {
-    if (g_break) break;
+    if (break_requested()) break;
     struct pollfd p {in_fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
@@ -132,7 +106,7 @@ void PosixConsole::wait_for_key() {
   restore();
 }
 
-bool PosixConsole::break_pending() { return g_break != 0; }
+bool PosixConsole::break_pending() { return break_requested(); }
 
 void PosixConsole::discard_typeahead() {
   if (terminal_) tcflush(in_fd_, TCIFLUSH);
@@ -143,7 +117,7 @@ void PosixConsole::restore() {
   // TCSANOW keeps the keys typed ahead for whatever reads the terminal next.
   tcsetattr(out_fd_, TCSANOW, &saved_);
   changed_ = false;
-  g_restore_fd = -1;
+  settings_to_restore(-1, nullptr);
 }
 
 }  // namespace txt2

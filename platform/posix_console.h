@@ -41,8 +41,4 @@ class PosixConsole : public Console {
   struct termios saved_ {};
 };
 
-// Installs the signal handling of the programs: SIGINT only marks a break,
-// SIGPIPE is ignored, and a terminating signal restores the terminal first.
-void install_signal_handlers();
-
 }  // namespace txt2

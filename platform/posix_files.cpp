@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/errno_map.h"
+#include "platform/posix_signals.h"
 
 namespace txt2 {
 namespace {
@@ -26,13 +27,18 @@ ErrorNumber open_failure(const std::string& path, bool creating) {
   return dos_open_error(saved, creating, parent_exists(path));
 }
 
+// A call interrupted by a signal is made again, unless the signal was
+// Ctrl-C: a blocking open or read (a FIFO, a pipe, the terminal) must not
+// keep the run from noticing it.
+bool again(long result) { return result < 0 && errno == EINTR && !break_requested(); }
+
 }  // namespace
 
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
   std::string path(name);
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
+  while (again(fd));
   if (fd < 0) return open_failure(path, false);
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -47,7 +53,7 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
   std::string path(name);
   int fd;
   do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  while (again(fd));
   if (fd < 0) return open_failure(path, true);
   handle = fd;
   return kOk;
@@ -55,13 +61,14 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
 
 ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                   std::size_t& got) {
+  got = 0;
+  // Ctrl-C ends the text: no read after it, which could block for good.
+  if (break_requested()) return kOk;
   ssize_t n;
   do n = ::read(handle, buffer, size);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    got = 0;
-    return dos_error(errno);
-  }
+  while (again(n));
+  if (n < 0 && errno == EINTR) return kOk;
+  if (n < 0) return dos_error(errno);
   got = static_cast<std::size_t>(n);
   return kOk;
 }
@@ -70,7 +77,7 @@ ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
                                    std::size_t size, std::size_t& written) {
   ssize_t n;
   do n = ::write(handle, buffer, size);
-  while (n < 0 && errno == EINTR);
+  while (again(n));
   if (n < 0) {
     written = 0;
     return dos_error(errno);

@@ -1,6 +1,7 @@
 #include "platform/posix_platform.h"
 
 #include "platform/posix_io.h"
+#include "platform/posix_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

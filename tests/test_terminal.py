@@ -63,7 +63,7 @@ class Terminal:
 # Each script saves the terminal settings before and after the program and
 # prints the program's exit code on the screen.
 def script(command):
-    return ("trap '' INT; stty -g > before; " + command +
+    return ("stty -g > before; " + command +
             "; echo \"rc=$?\"; stty -g > after; sleep 0.3")
 
 
@@ -117,7 +117,7 @@ def test_the_answer_holds_at_most_126_characters(work):
 def test_failure_screen_is_magenta_and_the_key_stays_waiting(work):
     command = ("txt2com missing.txt; echo \"rc=$?\"; stty -icanon min 0 time 20; "
                "key=$(dd bs=1 count=1 2>/dev/null); echo \"key=$key\"; stty -g > after")
-    t = Terminal(work, "trap '' INT; stty -g > before; " + command + "; sleep 0.3")
+    t = Terminal(work, "stty -g > before; " + command + "; sleep 0.3")
     t.wait_for("Brak pliku :missing.txt")
     assert t.lines()[0] == "Brak pliku :missing.txt"
     assert t.screen.buffer[0][0].fg == "magenta"
@@ -181,3 +181,38 @@ def test_screen_is_cleared_first(work):
     assert t.lines()[0] == "Konwerter plikow tekstowych na pliki PAS v 1.0"
     assert "old text" not in "\n".join(t.lines())
     assert t.lines()[2] == "Ilosc lini w pliku out.pas : 8"
+
+
+def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
+    # The text is read from standard input, the terminal itself: Ctrl-C ends
+    # the blocking read, and the run ends as for any Ctrl-C.
+    t = Terminal(work, script("txt2bat"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    t.send("typed.bat\r")
+    time.sleep(0.3)
+    t.send("first line\r")
+    time.sleep(0.3)
+    t.send("\x03")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=255" in t.lines()
+    assert "^C" in "\n".join(t.lines())
+    assert settings_restored(work)
+    # The lines read before it are converted.
+    assert (work / "typed.bat").read_bytes() == b"@echo off\r\necho first line\n\r\n"
+
+
+def test_ctrl_c_is_left_alone_when_the_program_was_started_ignoring_it(work):
+    t = Terminal(work, script("trap '' INT; txt2log in.txt"))
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    t.send("ab")
+    t.wait_for(">>ab")
+    t.send("\x03")
+    time.sleep(0.3)
+    t.send("c\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=0" in t.lines()
+    assert (work / "abc").exists()
