@@ -34,7 +34,7 @@ class FakeConsole : public Console {
   void restore() override { in_answer = false; }
 
   // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
-  // other control codes ignored keys.
+  // '\x03' Ctrl-Break, other control codes ignored keys.
   void type(std::string_view text);
 
   std::string screen;

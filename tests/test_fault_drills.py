@@ -12,6 +12,10 @@ from conftest import LINE_CONVERTERS, run, text_lines
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
 FORMATS = {
+    "txt2cpp": ([b"#include <stdio.h>", b"main ()",
+                 b"/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */",
+                 b"/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */", b"", b"{"],
+                b'printf ("', b'\\n");', None, [b"", b"}"]),
     "txt2bat": ([b"@echo off"], b"echo ", b"", b"echo.", []),
     "txt2kvt": ([], b"PiszL ", b"", b"Pisz", [b"koniec"]),
     "txt2log": ([b"@echo off"], b"PISZ [", b"]", None, []),

@@ -216,3 +216,11 @@ def test_ctrl_c_is_left_alone_when_the_program_was_started_ignoring_it(work):
     t.finish()
     assert "rc=0" in t.lines()
     assert (work / "abc").exists()
+
+
+def test_help_leaves_the_screen_as_it_was(work):
+    t = Terminal(work, "echo earlier output; " + script("txt2com --help"))
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[0] == "earlier output"
+    assert t.lines()[1].startswith("Uzycie: txt2com")
