@@ -27,6 +27,10 @@ AWK = {
     "txt2bas": '{ sub(/\\r$/, ""); print cut("PRINT \\"" $0 "\\"") }',
     "txt2pas": 'BEGIN { ORS = "\\r\\n"; print "Program Text_wyswietlany;"; print "USES Crt,DOS;"; print "BEGIN" } '
                '{ sub(/\\r$/, ""); print cut("WRITELN(\'" $0 "\');") } END { print ""; print "END." }',
+    "txt2cpp": r'BEGIN { ORS = "\r\n"; print "#include <stdio.h>"; print "main ()"; '
+               r'print "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */"; '
+               r'print "/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */"; print ""; print "{" } '
+               r'{ sub(/\r$/, ""); print cut("printf (\"" $0 "\\n\");") } END { print ""; print "}" }',
 }
 for name in AWK:
     AWK[name] = CUT + ' BEGIN { ORS = "\\r\\n" } ' + AWK[name]

@@ -1,5 +1,7 @@
 #include "frontend/text_input.h"
 
+#include <algorithm>
+
 #include "frontend/line_editor.h"
 #include "frontend/names.h"
 
@@ -56,11 +58,15 @@ ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text) 
   text = BoundedString();
   if (!input.is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
+  // Copies the run of the block up to a CR, a SUB or the limit at once.
   while (text.size() < limit && fill(input, error)) {
-    std::uint8_t byte = input.block[input.position];
-    if (byte == kCarriageReturn || byte == kEndOfText) break;
-    text.push_back(static_cast<char>(byte));
-    ++input.position;
+    const std::uint8_t* run = input.block + input.position;
+    std::size_t room = std::min(limit - text.size(), input.valid - input.position);
+    std::size_t n = 0;
+    while (n < room && run[n] != kCarriageReturn && run[n] != kEndOfText) ++n;
+    text.append(std::string_view(reinterpret_cast<const char*>(run), n));
+    input.position += n;
+    if (n < room) break;  // the line ends here
   }
   return error;
 }
