@@ -224,3 +224,18 @@ def test_help_leaves_the_screen_as_it_was(work):
     t.finish()
     assert t.lines()[0] == "earlier output"
     assert t.lines()[1].startswith("Uzycie: txt2com")
+
+
+def test_output_naming_the_redirected_standard_input_is_refused(work):
+    t = Terminal(work, script("txt2bat < in.txt"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    t.send("in.txt\r")
+    t.wait_for("jest otwarty przez inny program")
+    assert t.lines()[0] == "Blad dysku lub plik in.txt jest otwarty przez inny program"
+    t.send(" ")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=5" in t.lines()
+    assert (work / "in.txt").read_bytes() == b"Ala ma kota\r\n\r\nOla ma psa\r\n"
