@@ -237,5 +237,5 @@ def test_output_naming_the_redirected_standard_input_is_refused(work):
     t.send(" ")
     t.wait_for("rc=")
     t.finish()
-    assert "rc=5" in t.lines()
+    assert "rc=5" in [line.strip() for line in t.lines()]
     assert (work / "in.txt").read_bytes() == b"Ala ma kota\r\n\r\nOla ma psa\r\n"
