@@ -1,6 +1,5 @@
 #include "frontend/runtime_error.h"
 
-
 namespace txt2 {
 namespace {
 
@@ -9,10 +8,7 @@ namespace {
 constexpr unsigned kErrorSegment = 0x0000;
 constexpr unsigned kErrorOffset = 0x0000;
 
-}  // namespace
-
-namespace {
-
+// `value` in `base`, with leading zeros up to `width` digits.
 std::string digits(unsigned value, unsigned base, int width) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;
