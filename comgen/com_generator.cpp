@@ -37,15 +37,13 @@ std::string make_delay_code(int pause) {
 }
 
 void wait_units(Platform& platform, std::uint16_t n) {
-  platform.clock.wait_us(std::uint32_t{n} << 16);
+  platform.speaker.silence(units(n));
 }
 
 void sound_alarm(Platform& platform) {
   for (int cycle = 1; cycle <= kAlarmCycles; ++cycle) {
     wait_units(platform, kAlarmSilenceUnits);
-    platform.speaker.tone_on(kAlarmHz);
-    wait_units(platform, kAlarmToneUnits);
-    platform.speaker.tone_off();
+    platform.speaker.tone(kAlarmHz, units(kAlarmToneUnits));
   }
 }
 

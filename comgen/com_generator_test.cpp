@@ -119,10 +119,10 @@ TEST(ComGenerator, DelayCodeIsMovAhMovCxInt15) {
 TEST(ComGenerator, AlarmIsFiveCyclesOfSilenceAndA60HzTone) {
   FakePlatform fake;
   sound_alarm(fake.platform);
-  std::vector<std::string> cycle = {"us 262144", "tone 60", "us 458752", "off"};
+  std::vector<std::string> cycle = {"silence 262144", "tone 60 458752"};
   std::vector<std::string> expected;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), cycle.begin(), cycle.end());
-  EXPECT_EQ(fake.events, expected);
+  EXPECT_EQ(fake.speaker.events, expected);
 }
 
 // The files as the front end hands them over, with the reopen of one failing.
@@ -163,7 +163,7 @@ TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndTheFirstUseEndsTheRun) 
     if (c.create_error) r.fake.files.create_errors["out.com"] = c.create_error;
     EXPECT_EQ(r.generate(), c.ends_with) << c.name;
     EXPECT_EQ(r.fake.console.screen, c.screen) << c.name;
-    EXPECT_EQ(r.fake.events.size(), 20 * c.alarms) << c.name;  // 20 events an alarm
+    EXPECT_EQ(r.fake.speaker.events.size(), 10 * c.alarms) << c.name;  // 10 events an alarm
     EXPECT_EQ(r.fake.files.files["out.com"], "") << c.name;
   }
 }

@@ -55,9 +55,7 @@ void show_failure_screen(Platform& platform, std::initializer_list<std::string_v
   set_text_color(platform, kFailureColor);
   for (std::string_view piece : message) show(platform, piece);
   show(platform, "\r\n");
-  platform.speaker.tone_on(kFailureToneHz);
-  platform.clock.wait_ms(tone_ms);
-  platform.speaker.tone_off();
+  platform.speaker.tone(kFailureToneHz, tone_ms * 1000);
   platform.console.wait_for_key();
   if (platform.console.break_pending()) end_by_break(platform);
 }

@@ -73,7 +73,7 @@ TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
   EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
   EXPECT_EQ(f.fake.console.screen,
             kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
-  EXPECT_EQ(f.fake.events, (std::vector<std::string>{"tone 100", "ms 400", "off"}));
+  EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 400000"}));
   EXPECT_EQ(f.fake.files.creates, 0);
 }
 
@@ -85,7 +85,7 @@ TEST(FrontEnd, AnOutputThatCannotBeCreatedShowsTheOtherScreen) {
             kHeading +
                 "<clear><color 5>Blad dysku lub plik dir/ jest otwarty przez inny program\r\n"
                 "<wait>");
-  EXPECT_EQ(f.fake.events, (std::vector<std::string>{"tone 100", "ms 100", "off"}));
+  EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 100000"}));
 }
 
 TEST(FrontEnd, TheFailureScreenExitCodeIsTheErrorNumber) {

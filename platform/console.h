@@ -33,7 +33,8 @@ class Console {
   virtual void begin_answer() = 0;
   virtual void end_answer() = 0;
   virtual Key read_key() = 0;
-  // Returns once a keystroke is waiting, without taking it, or a break is pending.
+  // Returns once a keystroke is waiting, without taking it, or a break is
+  // pending; at once where there is no keyboard (no terminal).
   virtual void wait_for_key() = 0;
   // Whether Ctrl-Break was pressed since program start.
   virtual bool break_pending() = 0;

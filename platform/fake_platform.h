@@ -44,25 +44,16 @@ class FakeConsole : public Console {
   int answers_begun = 0;
 };
 
-// Records tones and waits into one shared event list.
+// Records tones and silences: "tone 100 400000", "silence 262144"
+// (hertz, microseconds).
 class FakeSpeaker : public Speaker {
  public:
-  explicit FakeSpeaker(std::vector<std::string>& events) : events_(events) {}
-  void tone_on(unsigned hertz) override { events_.push_back("tone " + std::to_string(hertz)); }
-  void tone_off() override { events_.push_back("off"); }
+  void tone(unsigned hertz, std::uint32_t us) override {
+    events.push_back("tone " + std::to_string(hertz) + " " + std::to_string(us));
+  }
+  void silence(std::uint32_t us) override { events.push_back("silence " + std::to_string(us)); }
 
- private:
-  std::vector<std::string>& events_;
-};
-
-class FakeClock : public Clock {
- public:
-  explicit FakeClock(std::vector<std::string>& events) : events_(events) {}
-  void wait_ms(unsigned ms) override { events_.push_back("ms " + std::to_string(ms)); }
-  void wait_us(std::uint32_t us) override { events_.push_back("us " + std::to_string(us)); }
-
- private:
-  std::vector<std::string>& events_;
+  std::vector<std::string> events;
 };
 
 // Files in memory. Standard input and output are handles 0 and 1.
@@ -126,13 +117,11 @@ class FakeProcess : public Process {
 
 // All fakes together.
 struct FakePlatform {
-  std::vector<std::string> events;
   FakeConsole console;
-  FakeSpeaker speaker{events};
-  FakeClock clock{events};
+  FakeSpeaker speaker;
   FakeFileSystem files;
   FakeProcess process;
-  Platform platform{console, speaker, clock, files, process};
+  Platform platform{console, speaker, files, process};
 };
 
 }  // namespace txt2

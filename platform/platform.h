@@ -11,7 +11,6 @@ namespace txt2 {
 struct Platform {
   Console& console;
   Speaker& speaker;
-  Clock& clock;
   FileSystem& files;
   Process& process;
 };

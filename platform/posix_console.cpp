@@ -95,6 +95,9 @@ Key PosixConsole::read_key() {
 }
 
 void PosixConsole::wait_for_key() {
+  // Without a terminal nobody is there to press a key: no run may hang on
+  // an idle pipe or connection.
+  if (!terminal_) return;
   enter_key_mode();
   for (;;) {
     if (break_requested()) break;

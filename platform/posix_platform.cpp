@@ -46,6 +46,6 @@ PosixPlatform::PosixPlatform()
     : prepared_(prepare_process()),
       speaker_(console_.terminal()),
       process_(console_),
-      platform_{console_, speaker_, clock_, files_, process_} {}
+      platform_{console_, speaker_, files_, process_} {}
 
 }  // namespace txt2

@@ -27,7 +27,6 @@ class PosixPlatform {
   bool prepared_;  // first: the process is prepared before /dev/tty opens
   PosixConsole console_;
   PosixSpeaker speaker_;
-  PosixClock clock_;
   PosixFileSystem files_;
   PosixProcess process_;
   Platform platform_;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix_io.h"
+
 #ifdef __linux__
 #include <linux/kd.h>
 #endif
@@ -15,7 +17,7 @@ namespace {
 
 constexpr unsigned long kTimerHz = 1193180;
 
-void sleep_us(std::uint64_t microseconds) {
+void sleep_us(std::uint32_t microseconds) {
   struct timespec left;
   left.tv_sec = static_cast<time_t>(microseconds / 1000000);
   left.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
@@ -23,29 +25,29 @@ void sleep_us(std::uint64_t microseconds) {
   }
 }
 
-}  // namespace
-
-void PosixSpeaker::tone_on(unsigned hertz) {
-  if (fd_ < 0) return;
-  char bell = '\a';
-  while (::write(fd_, &bell, 1) < 0 && errno == EINTR) {
-  }
+// Starts (hertz > 0) or stops (0) the console's own tone where allowed.
+void console_tone(int fd, unsigned hertz) {
 #ifdef __linux__
-  if (hertz > 0) ioctl(fd_, KIOCSOUND, kTimerHz / hertz);
+  ioctl(fd, KIOCSOUND, hertz > 0 ? kTimerHz / hertz : 0);
 #else
+  (void)fd;
   (void)hertz;
 #endif
 }
 
-void PosixSpeaker::tone_off() {
+}  // namespace
+
+void PosixSpeaker::tone(unsigned hertz, std::uint32_t microseconds) {
   if (fd_ < 0) return;
-#ifdef __linux__
-  ioctl(fd_, KIOCSOUND, 0);
-#endif
+  write_all(fd_, "\a", 1);
+  if (hertz > 0) console_tone(fd_, hertz);
+  sleep_us(microseconds);
+  console_tone(fd_, 0);
 }
 
-void PosixClock::wait_ms(unsigned milliseconds) { sleep_us(std::uint64_t{milliseconds} * 1000); }
-
-void PosixClock::wait_us(std::uint32_t microseconds) { sleep_us(microseconds); }
+void PosixSpeaker::silence(std::uint32_t microseconds) {
+  if (fd_ < 0) return;
+  sleep_us(microseconds);
+}
 
 }  // namespace txt2

@@ -1,4 +1,4 @@
-// The speaker and the clock on POSIX.
+// The speaker on POSIX.
 #pragma once
 
 #include "platform/sound.h"
@@ -6,22 +6,17 @@
 namespace txt2 {
 
 // A tone rings the terminal's bell; on a Linux virtual console that allows
-// it, the real tone sounds until it is stopped. Without a terminal: silent.
+// it, the real tone sounds for its duration. Tones and silences sleep their
+// whole duration, resumed after a signal. Without a terminal (descriptor
+// -1) the speaker is silent and takes no time.
 class PosixSpeaker : public Speaker {
  public:
   explicit PosixSpeaker(int terminal_fd) : fd_(terminal_fd) {}
-  void tone_on(unsigned hertz) override;
-  void tone_off() override;
+  void tone(unsigned hertz, std::uint32_t microseconds) override;
+  void silence(std::uint32_t microseconds) override;
 
  private:
   int fd_;
-};
-
-// Waits sleep the whole interval, resumed after a signal.
-class PosixClock : public Clock {
- public:
-  void wait_ms(unsigned milliseconds) override;
-  void wait_us(std::uint32_t microseconds) override;
 };
 
 }  // namespace txt2

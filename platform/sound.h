@@ -1,4 +1,6 @@
-// The speaker and the clock.
+// The speaker, which times what it plays: a tone or a silence returns when
+// its duration has passed. A speaker that nobody can hear (no terminal)
+// plays nothing and returns at once, so that no run waits on a sound.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +10,10 @@ namespace txt2 {
 class Speaker {
  public:
   virtual ~Speaker() = default;
-  virtual void tone_on(unsigned hertz) = 0;
-  virtual void tone_off() = 0;
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual void wait_ms(unsigned milliseconds) = 0;
-  virtual void wait_us(std::uint32_t microseconds) = 0;
+  // One tone of `hertz` for `microseconds`; it is off again on return.
+  virtual void tone(unsigned hertz, std::uint32_t microseconds) = 0;
+  // Silence for `microseconds`.
+  virtual void silence(std::uint32_t microseconds) = 0;
 };
 
 }  // namespace txt2

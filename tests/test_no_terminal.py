@@ -3,6 +3,7 @@ standard error, answers come from standard input, nothing ever waits."""
 import os
 import stat
 import subprocess
+import time
 
 import pytest
 
@@ -90,6 +91,29 @@ def test_failure_screens_end_with_the_error_number(work, program, name, args, co
     assert r.stderr.endswith(message + b"\r\n")
     assert (work / "in.txt").read_bytes() == EXAMPLE
     assert not (work / "o").exists()
+
+
+@pytest.mark.parametrize("stdin", ["idle pipe", "null device"])
+@pytest.mark.parametrize("name,args,code", [
+    ("txt2bat", ["missing.txt", "x.bat"], 2),   # 400 ms tone, then a key wait
+    ("txt2com", ["missing.txt", "x.com"], 2),
+    ("txt2kvt", ["in.txt", "nodir/x.kvt"], 3),  # 100 ms tone, then a key wait
+])
+def test_a_failure_screen_neither_sounds_nor_waits_without_a_terminal(work, stdin, name, args, code):
+    # As `sleep 600 | txt2bat missing.txt x.bat` or a job without a terminal:
+    # nobody hears the tone or can press a key, so the run ends at once.
+    p = subprocess.Popen([program(name), *args], cwd=work,
+                         stdin=subprocess.PIPE if stdin == "idle pipe" else subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True)
+    start = time.monotonic()
+    try:
+        assert p.wait(timeout=30) == code
+    finally:
+        p.kill()
+        if p.stdin:
+            p.stdin.close()
+    assert time.monotonic() - start < 0.3
 
 
 def test_access_denied_by_a_directory_without_write_permission(work):
