@@ -1,8 +1,8 @@
 #include "lineconv/convert_lines.h"
-#include "platform/posix_platform.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
-  txt2::PosixPlatform system;
-  return txt2::run_line_converter(system.platform(), txt2::kTxt2BasIdentity, txt2::bas_format,
-                                  txt2::arguments_from(argc, argv));
+  txt2::CommandLine line(argc, argv);
+  return txt2::run_line_converter(txt2::system_platform(), txt2::kTxt2BasIdentity,
+                                  txt2::bas_format, txt2::arguments_from(line.argc(), line.argv()));
 }

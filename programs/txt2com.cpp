@@ -1,7 +1,7 @@
 #include "comgen/com_generator.h"
-#include "platform/posix_platform.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
-  txt2::PosixPlatform system;
-  return txt2::run_txt2com(system.platform(), txt2::arguments_from(argc, argv));
+  txt2::CommandLine line(argc, argv);
+  return txt2::run_txt2com(txt2::system_platform(), txt2::arguments_from(line.argc(), line.argv()));
 }
