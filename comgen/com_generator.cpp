@@ -62,9 +62,16 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   char record[13] = {'\xB4', '\x02', '\xB2', 0, '\xCD', '\x21'};
   delay_code.copy(record + 6, delay_code.size());
   std::string_view whole(record, 6 + delay_code.size());
+  std::uint8_t previous = 0;
   for (;;) {
     std::uint8_t c;
     if (ErrorNumber e = read_char(files.input, c); e != kOk) return e;
+    // A lone LF is typed as CR LF, as DOS ends a line.
+    if (c == kLineFeed && previous != kCarriageReturn) {
+      record[3] = static_cast<char>(kCarriageReturn);
+      if (ErrorNumber e = write_text(files.output, whole); e != kOk) return e;
+    }
+    previous = c;
     record[3] = static_cast<char>(c);
     if (ErrorNumber e = write_text(files.output, whole); e != kOk) return e;
     bool end;

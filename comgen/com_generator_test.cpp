@@ -64,6 +64,11 @@ TEST(ComGenerator, EveryByteReadGetsARecordAndSubEndsTheText) {
       {"SUB first", "\x1a" "B", "\x1a" "B"},
       {"control and high bytes", std::string("\0\t\r\n\x7f\x80\xff", 7),
        std::string("\0\t\r\n\x7f\x80\xff", 7)},
+      {"a lone LF gets a CR before it", "a\nb\n", "a\r\nb\r\n"},
+      {"LF first", "\nb", "\r\nb"},
+      {"LF LF", "a\n\n", "a\r\n\r\n"},
+      {"CR LF and LF CR stay", "a\r\nb\n\rc", "a\r\nb\r\n\rc"},
+      {"CR SUB LF", "a\r\x1a\n", "a\r"},
   };
   for (const Case& c : cases) {
     Txt2Com run(c.input, {"in.txt", "out.com", "0"});

@@ -1,6 +1,7 @@
 #include "frontend/text_input.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frontend/line_editor.h"
 #include "frontend/names.h"
@@ -12,6 +13,7 @@ namespace {
 // the last one is used up. False when no byte is left.
 bool fill(TextInput& input, ErrorNumber& error) {
   if (input.position < input.valid) return true;
+  if (input.exhausted) return false;
   std::size_t got = 0;
   if (input.source == TextInput::Source::kKeyboard) {
     got = edit_line(*input.platform, input.block);
@@ -24,7 +26,23 @@ bool fill(TextInput& input, ErrorNumber& error) {
   }
   input.position = 0;
   input.valid = got;
+  // The line editor always gives a line; a file that gave nothing is done.
+  if (got == 0 && input.source == TextInput::Source::kFile) input.exhausted = true;
   return got > 0;
+}
+
+// Whether a byte ends a line's run: CR, LF or 0x1A. All three lie below
+// 0x1B, so most bytes are told apart by one comparison.
+inline bool stops_line(std::uint8_t byte) {
+  return byte <= kEndOfText &&
+         (byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText);
+}
+
+// How many of the first n bytes come before the first that ends a line.
+std::size_t line_run(const std::uint8_t* bytes, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && !stops_line(bytes[i])) ++i;
+  return i;
 }
 
 }  // namespace
@@ -42,6 +60,7 @@ ErrorNumber open(TextInput& input, Platform& platform, std::string_view name) {
   input.platform = &platform;
   input.source = TextInput::Source::kFile;
   input.position = input.valid = 0;
+  input.exhausted = false;
   if (name.empty()) {
     input.handle = kStandardInput;
   } else {
@@ -58,12 +77,11 @@ ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text) 
   text = BoundedString();
   if (!input.is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
-  // Copies the run of the block up to a CR, a SUB or the limit at once.
+  // Copies the run of the block up to a CR, an LF, a SUB or the limit at once.
   while (text.size() < limit && fill(input, error)) {
     const std::uint8_t* run = input.block + input.position;
     std::size_t room = std::min(limit - text.size(), input.valid - input.position);
-    std::size_t n = 0;
-    while (n < room && run[n] != kCarriageReturn && run[n] != kEndOfText) ++n;
+    std::size_t n = line_run(run, room);
     text.append(std::string_view(reinterpret_cast<const char*>(run), n));
     input.position += n;
     if (n < room) break;  // the line ends here
@@ -75,13 +93,19 @@ ErrorNumber skip_line(TextInput& input) {
   if (!input.is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
   while (fill(input, error)) {
-    std::uint8_t byte = input.block[input.position];
+    const std::uint8_t* run = input.block + input.position;
+    std::size_t n = line_run(run, input.valid - input.position);
+    input.position += n;
+    if (input.position == input.valid) continue;  // the line goes on in the next block
+    std::uint8_t byte = run[n];
     if (byte == kEndOfText) break;
     ++input.position;
-    if (byte == kCarriageReturn) {
-      if (fill(input, error) && input.block[input.position] == kLineFeed) ++input.position;
-      break;
+    // A CR takes one LF behind it along: CR LF is one line end.
+    if (byte == kCarriageReturn && fill(input, error) &&
+        input.block[input.position] == kLineFeed) {
+      ++input.position;
     }
+    break;
   }
   return error;
 }
@@ -90,6 +114,22 @@ ErrorNumber read_line(TextInput& input, BoundedString& line) {
   ErrorNumber error = read_text(input, kMaxStringLength, line);
   if (error != kOk) return error;
   return skip_line(input);
+}
+
+ErrorNumber read_bytes(TextInput& input, std::string_view& bytes) {
+  bytes = {};
+  if (!input.is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  if (fill(input, error)) {
+    const std::uint8_t* run = input.block + input.position;
+    std::size_t waiting = input.valid - input.position;
+    const void* sub = std::memchr(run, kEndOfText, waiting);
+    std::size_t n = sub ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sub) - run)
+                        : waiting;
+    bytes = std::string_view(reinterpret_cast<const char*>(run), n);
+    input.position += n;
+  }
+  return error;
 }
 
 ErrorNumber read_char(TextInput& input, std::uint8_t& byte) {

@@ -1,4 +1,5 @@
-// Files read as text: lines ending at CR or CR LF, 0x1A ending the text.
+// Files read as text: lines ending at CR LF, CR or LF alone, 0x1A ending
+// the text.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct TextInput {
   std::uint8_t block[kBlockSize] = {};
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
+  // A file whose fetch yielded no byte has none left: it is never asked
+  // again, so one end-of-file typed at a terminal ends the text.
+  bool exhausted = false;
 };
 
 // The keyboard line editor as a text file, open for the whole run.
@@ -36,6 +40,10 @@ ErrorNumber open(TextInput& input, Platform& platform, std::string_view name);
 ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text);
 ErrorNumber skip_line(TextInput& input);
 ErrorNumber read_line(TextInput& input, BoundedString& line);
+// The bytes waiting up to the next 0x1A, consumed at once: a run of the
+// block (the next one is fetched when it is used up), valid until the next
+// operation on `input`. Empty when at_end holds.
+ErrorNumber read_bytes(TextInput& input, std::string_view& bytes);
 // The next byte, whatever it is; 0x1A when no byte is left.
 ErrorNumber read_char(TextInput& input, std::uint8_t& byte);
 // True when no byte is left or the next one is 0x1A.

@@ -38,7 +38,7 @@ struct Reader {
   }
 };
 
-TEST(TextInput, LinesEndAtCrOrCrLfAndTheTextAtSubOrTheEnd) {
+TEST(TextInput, LinesEndAtCrLfCrOrLfAndTheTextAtSubOrTheEnd) {
   std::string long_line(300, 'y');
   struct Case {
     const char* name;
@@ -49,16 +49,22 @@ TEST(TextInput, LinesEndAtCrOrCrLfAndTheTextAtSubOrTheEnd) {
       {"no line end", "abc", {"abc"}},
       {"two CR LF lines", "abc\r\ndef\r\n", {"abc", "def"}},
       {"SUB after the last line", "abc\r\n\x1a", {"abc"}},
-      {"LF alone is a character", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"LF alone ends a line", "a\nb", {"a", "b"}},
+      {"CR LF", "a\r\nb", {"a", "b"}},
       {"CR alone ends a line", "a\rb", {"a", "b"}},
+      {"LF LF is an empty line between", "a\n\nb", {"a", "", "b"}},
+      {"LF-ended lines", "a\nb\nc\n", {"a", "b", "c"}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-      {"LF CR", "a\n\rb", {"a\n", "b"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"LF first", "\nb", {"", "b"}},
+      {"SUB right after an LF", "ab\n\x1a" "cd", {"ab"}},
       {"SUB in the middle", "ab\x1a" "cd\r\nef", {"ab"}},
       {"SUB right after a line end", "ab\r\n\x1a" "cd", {"ab"}},
       {"SUB first", "\x1a" "ab", {}},
       {"300 characters, then x", long_line + "\r\nx", {std::string(255, 'y'), "x"}},
       {"tab and NUL are characters", std::string("a\t\0b", 4), {std::string("a\t\0b", 4)}},
-      {"one LF only after CR", "a\r\n\nb", {"a", "\nb"}},
+      {"one LF only after CR", "a\r\n\nb", {"a", "", "b"}},
+      {"300 characters, then LF and x", long_line + "\nx", {std::string(255, 'y'), "x"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Reader(c.bytes).all_lines(), c.expected) << c.name;
@@ -67,12 +73,17 @@ TEST(TextInput, LinesEndAtCrOrCrLfAndTheTextAtSubOrTheEnd) {
   }
 }
 
-TEST(TextInput, LfOnlyFileIsOneLineOfItsFirst255Bytes) {
-  std::string text;
-  for (int i = 0; i < 100; ++i) text += "line\n";
-  Reader r(text);
-  EXPECT_EQ(r.line(), text.substr(0, 255));
-  EXPECT_TRUE(r.end());
+TEST(TextInput, LfEndedTextGivesTheLinesOfItsCrLfTwin) {
+  std::string lf, crlf;
+  for (int i = 0; i < 100; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(i * 3, 'x');
+    lf += line + "\n";
+    crlf += line + "\r\n";
+  }
+  Lines expected = Reader(crlf).all_lines();
+  ASSERT_EQ(expected.size(), 100u);
+  EXPECT_EQ(Reader(lf).all_lines(), expected);
+  EXPECT_EQ(Reader(lf, 7).all_lines(), expected);
 }
 
 TEST(TextInput, ReadLineAtTheEndGivesEmptyAndConsumesNothing) {
@@ -121,6 +132,69 @@ TEST(TextInput, CrAtTheEndOfABlockSkipsTheLfAtTheStartOfTheNext) {
   EXPECT_EQ(r.line(), std::string(127, 'a'));
   EXPECT_EQ(r.line(), "b");
   EXPECT_TRUE(r.end());
+}
+
+TEST(TextInput, ALineLongerThanABlockIsSkippedToItsLfAcrossBlocks) {
+  Reader r(std::string(400, 'a') + "\nb\n");
+  EXPECT_EQ(r.line(), std::string(255, 'a'));
+  EXPECT_EQ(r.line(), "b");
+  EXPECT_TRUE(r.end());
+}
+
+TEST(TextInput, AFetchOfNoBytesEndsTheOpenForGood) {
+  // A terminal gives an empty read for an end-of-file key and then reads
+  // on: the text ends at the first one.
+  Reader r("ab");
+  r.fake.files.read_chunk = 1;
+  EXPECT_EQ(r.line(), "ab");
+  EXPECT_TRUE(r.end());
+  int calls = r.fake.files.read_calls;
+  r.fake.files.files["in.txt"] += "cd\r\n";  // typed after the end
+  EXPECT_TRUE(r.end());
+  EXPECT_EQ(r.line(), "");
+  std::uint8_t c = 0;
+  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(c, 0x1A);
+  std::string_view bytes = "x";
+  EXPECT_EQ(read_bytes(r.input, bytes), kOk);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(r.fake.files.read_calls, calls);
+  // A new open starts afresh.
+  ASSERT_EQ(open(r.input, r.fake.platform, "in.txt"), kOk);
+  EXPECT_EQ(r.line(), "abcd");
+}
+
+TEST(TextInput, ReadBytesGivesRunsUpToTheSubAcrossBlocks) {
+  std::string text = std::string(200, 'a') + std::string("\r\n\0\x1a" "zz", 6);
+  Reader r(text, 50);
+  std::string got;
+  std::vector<std::size_t> runs;
+  for (;;) {
+    std::string_view bytes;
+    ASSERT_EQ(read_bytes(r.input, bytes), kOk);
+    if (bytes.empty()) break;
+    runs.push_back(bytes.size());
+    got += bytes;
+  }
+  EXPECT_EQ(got, text.substr(0, 203));
+  EXPECT_EQ(runs, (std::vector<std::size_t>{50, 50, 50, 50, 3}));
+  EXPECT_TRUE(r.end());
+  std::uint8_t c = 0;
+  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(c, 0x1A);  // the SUB was left for read_char
+  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(c, 'z');
+}
+
+TEST(TextInput, TheKeyboardAnswersEveryRead) {
+  FakePlatform fake;
+  fake.console.type("ab\n\ncd\n");
+  TextInput keyboard = console_input(fake.platform);
+  BoundedString line;
+  for (const char* expected : {"ab", "", "cd", "", ""}) {
+    EXPECT_EQ(read_line(keyboard, line), kOk);
+    EXPECT_EQ(line.view(), expected);
+  }
 }
 
 TEST(TextInput, EmptyNameIsStandardInputWithoutAnySystemCall) {
@@ -172,12 +246,16 @@ TEST(TextInput, FailuresLeaveItClosedAndItsUseGives104And103) {
   EXPECT_EQ(close(input), kFileNotOpen);
 }
 
-TEST(TextInput, AFailedFetchGivesTheSystemErrorAndNoByteLeft) {
+TEST(TextInput, AFailedFetchGivesTheSystemErrorAndNoByteLeftForGood) {
   Reader r("abc");
   r.fake.files.read_error = 162;
   bool end = false;
   EXPECT_EQ(at_end(r.input, end), 162);
   EXPECT_TRUE(end);
+  r.fake.files.read_error = 0;
+  EXPECT_EQ(at_end(r.input, end), kOk);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(r.fake.files.read_calls, 1);
 }
 
 TEST(TextInput, OpeningAgainClosesFirstAndStartsFromTheFirstByte) {

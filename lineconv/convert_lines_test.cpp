@@ -98,14 +98,14 @@ TEST(ConvertLines, AnEmptyInputIsOneEmptyTextLine) {
 
 TEST(ConvertLines, LineEndsInTheInputDoNotMatterInTheOutput) {
   std::string expected = "@echo off\r\necho a\r\necho b\r\n";
-  for (const std::string input : {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\r\nb\x1a" "c\r\nd"}) {
+  for (const std::string input :
+       {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\nb", "a\nb\n", "a\r\nb\x1a" "c\r\nd"}) {
     EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, input).output(), expected) << input;
   }
   EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\r\n\r\n").output(),
             "@echo off\r\necho a\r\necho.\r\n");
-  // LF alone is a character of the line, copied as it is.
-  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\nb\n").output(),
-            "@echo off\r\necho a\nb\n\r\n");
+  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\n\n").output(),
+            "@echo off\r\necho a\r\necho.\r\n");
 }
 
 TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {

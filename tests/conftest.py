@@ -1,6 +1,7 @@
 """Shared helpers for the whole-program tests: where the built programs are,
 and how to run one without a terminal."""
 import os
+import re
 import shutil
 import subprocess
 
@@ -33,18 +34,22 @@ def need(tool):
 
 
 def text_lines(text):
-    """The lines a converter sees, by the line rules of the programs."""
+    """The lines a converter sees, by the line rules of the programs: a line
+    ends at CR LF, CR or LF, the text at SUB, and there is always a line."""
     text = text.split(b"\x1a")[0]
     lines, rest = [], text
     while True:
-        cut = rest.find(b"\r")
-        if cut < 0:
+        end = re.search(rb"\r\n?|\n", rest)
+        if end is None:
             lines.append(rest)
             break
-        lines.append(rest[:cut])
-        rest = rest[cut + 1:]
-        if rest.startswith(b"\n"):
-            rest = rest[1:]
+        lines.append(rest[:end.start()])
+        rest = rest[end.end():]
         if not rest:
             break
     return lines
+
+
+def dos_text(text):
+    """The text as a DOS editor saves it: every lone LF preceded by a CR."""
+    return re.sub(rb"(?<!\r)\n", b"\r\n", text)

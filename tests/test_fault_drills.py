@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, run, text_lines
+from conftest import LINE_CONVERTERS, dos_text, run, text_lines
 
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
@@ -39,7 +39,7 @@ def expected_output(program, text):
 
 def expected_image(text, pause):
     delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
-    kept = text[:1] + text[1:].split(b"\x1a")[0] if text else b"\x1a"
+    kept = dos_text(text[:1] + text[1:].split(b"\x1a")[0]) if text else b"\x1a"
     return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
         bytes([0xB4, 0x4C, 0xCD, 0x21])
 
@@ -84,6 +84,31 @@ def test_txt2com_on_any_bytes(tmp_path, name):
         r = run("txt2com", "in.txt", "out.com", str(pause), cwd=tmp_path)
         assert (r.returncode, r.stdout) == (0, b"")
         assert (tmp_path / "out.com").read_bytes() == expected_image(text, pause)
+
+
+LF_TEXTS = {
+    "LF lines": b"Ala ma kota\n\nOla ma psa\n",
+    "no last line end": b"one\ntwo",
+    "LF first and LF LF": b"\n\nx\n\n\ny",
+    "mixed with CR LF and CR": b"a\r\nb\nc\rd\n\re\r\n",
+    "long lines": b"p" * 300 + b"\n" + b"q" * 255 + b"\n" + b"r" * 256 + b"\nend\n",
+    "SUB behind": b"a\nb\n\x1ac\nd\n",
+    "many lines": b"".join(b"line %d\n" % i for i in range(1000)),
+}
+
+
+@pytest.mark.parametrize("name", list(LF_TEXTS))
+@pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
+def test_lf_line_ends_give_the_output_of_cr_lf(tmp_path, program, name):
+    """A text saved here, with LF line ends, gives byte for byte what the
+    same text saved by a DOS editor gives."""
+    outputs = []
+    for text in (LF_TEXTS[name], dos_text(LF_TEXTS[name])):
+        (tmp_path / "in.txt").write_bytes(text)
+        r = run(program, "in.txt", "out", "0", cwd=tmp_path)
+        assert (r.returncode, r.stdout) == (0, b"")
+        outputs.append(((tmp_path / "out").read_bytes(), r.stderr))
+    assert outputs[0] == outputs[1]
 
 
 @pytest.fixture

@@ -9,7 +9,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import need, run, text_lines
+from conftest import dos_text, need, run, text_lines
 
 TEXTS = {
     "example": b"Ala ma kota\r\n\r\nOla ma psa\r\n",
@@ -18,6 +18,8 @@ TEXTS = {
     "punctuation": b"Zdanie: raz, dwa; trzy! (cztery) [piec] 6+7-8*9/10=?\r\n",
     "long lines": b"a" * 200 + b"\r\n" + b"b c " * 50 + b"d\r\n" + b"e" * 240,
     "CR only": b"first\rsecond\rthird",
+    "LF only": b"Ala ma kota\n\nOla ma psa\nkoniec",
+    "mixed line ends": b"one\r\ntwo\nthree\rfour\n\nfive\n",
     "many lines": b"".join(b"line %d\r\n" % i for i in range(300)),
 }
 IDS = list(TEXTS)
@@ -54,7 +56,8 @@ def test_com_programs_type_the_text_in_dos(tmp_path):
     dosbox(tmp_path, [f"{com} > {out}" for _, _, com, out in cases])
     for name, text, _, out in cases:
         typed = (tmp_path / out).read_bytes()
-        expected = text if text else b"\x1a"  # an empty text is typed as its SUB
+        # An empty text is typed as its SUB; a lone LF as CR LF.
+        expected = dos_text(text) if text else b"\x1a"
         assert typed == expected, name
 
 

@@ -201,7 +201,34 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     assert "^C" in "\n".join(t.lines())
     assert settings_restored(work)
     # The lines read before it are converted.
-    assert (work / "typed.bat").read_bytes() == b"@echo off\r\necho first line\n\r\n"
+    assert (work / "typed.bat").read_bytes() == b"@echo off\r\necho first line\r\n"
+
+
+@pytest.mark.parametrize("program,output", [("txt2bat", b"@echo off\r\necho first line\r\n"
+                                             b"echo.\r\necho second\r\n"),
+                                            ("txt2com", None)])
+def test_one_end_of_file_key_ends_a_text_typed_at_the_terminal(work, program, output):
+    t = Terminal(work, script(program))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("COM >>" if program == "txt2com" else "BAT >>")
+    t.send("typed\r")
+    if program == "txt2com":
+        t.wait_for("Podaj opoznienie")
+        t.send("0\r")
+    time.sleep(0.3)
+    t.send("first line\r\rsecond\r")
+    time.sleep(0.3)
+    t.send("\x04")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=0" in t.lines()
+    assert settings_restored(work)
+    typed = (work / "typed").read_bytes()
+    if output is None:  # the terminal gives LF line ends, which DOS is typed as CR LF
+        output = b"".join(b"\xb4\x02\xb2" + bytes([c]) + b"\xcd\x21"
+                          for c in b"first line\r\n\r\nsecond\r\n") + b"\xb4\x4c\xcd\x21"
+    assert typed == output
 
 
 def test_ctrl_c_is_left_alone_when_the_program_was_started_ignoring_it(work):
