@@ -19,8 +19,8 @@ void report_reopen_failure(Platform& platform, ErrorNumber error) {
 
 int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboard) {
   char answer = '\0';
-  if (arguments.words.size() >= 3) {
-    answer = argument(arguments, 3)[0];
+  if (has_argument(arguments, 3)) {
+    if (std::string_view given = argument(arguments, 3); !given.empty()) answer = given[0];
   } else {
     show(platform, kPausePrompt);
     BoundedString first;

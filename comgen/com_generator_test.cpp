@@ -91,7 +91,7 @@ TEST(ComGenerator, PauseFromArgumentThree) {
     const char* argument;
     int pause;
   } cases[] = {{"3", 3}, {"7", 5}, {"12", 1}, {"0", 0}, {"x", 0}, {"-1", 0}, {"+4", 0},
-               {"5", 5}, {"9", 5}};
+               {"5", 5}, {"9", 5}, {"", 0}};
   for (const Case& c : cases) {
     FakePlatform fake;
     TextInput keyboard = console_input(fake.platform);

@@ -1,20 +1,52 @@
-// The command line: the program's non-empty arguments, each whole.
+// The command line: options first, then the names, each whole.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace txt2 {
 
-struct Arguments {
-  std::vector<std::string> words;
+// What the command line asks of the program.
+enum class Request : std::uint8_t {
+  kConvert,  // the run: names, prompts, conversion
+  kHelp,     // --help
+  kVersion,  // --version
+  kRefused,  // an option that the program does not take; see `refusal`
 };
 
-// The shell has already split and unquoted the words; empty ones are skipped.
+enum class Refusal : std::uint8_t {
+  kNone,
+  kUnknownOption,    // `refused` is the word
+  kMissingValue,     // `refused` is the option that wants a value
+  kUnknownCodePage,  // `refused` is the value given
+};
+
+struct Arguments {
+  // The words after the options: names and txt2com's pause, empty ones
+  // included.
+  std::vector<std::string> words;
+  Request request = Request::kConvert;
+  // --codepage=N: the text is UTF-8, to be written in DOS code page N; 0
+  // when the text's bytes pass unchanged.
+  unsigned code_page = 0;
+  Refusal refusal = Refusal::kNone;
+  std::string refused = {};
+};
+
+// The shell has already split and unquoted the words. Before the names, a
+// word that begins with '-' is an option, except "-" alone (a name: the
+// standard input or output); "--" ends the options. The first --help,
+// --version or refused option decides the request; the rest is not looked at.
 Arguments arguments_from(int argc, const char* const* argv);
 
-// Argument n, counted from 1; empty when it does not exist.
+// Argument n, counted from 1; empty when it does not exist or is empty.
 std::string_view argument(const Arguments& arguments, std::size_t n);
+
+// Whether argument n was given (possibly empty).
+inline bool has_argument(const Arguments& arguments, std::size_t n) {
+  return n >= 1 && n <= arguments.words.size();
+}
 
 }  // namespace txt2

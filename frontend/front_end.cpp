@@ -1,5 +1,6 @@
 #include "frontend/front_end.h"
 
+#include "frontend/names.h"
 #include "frontend/screen.h"
 
 namespace txt2 {
@@ -35,12 +36,11 @@ const ConverterIdentity kTxt2BasIdentity{"Konwerter plikow tekstowych na pliki B
 
 namespace {
 
-// Argument n, or else the answer to `prompt`, exactly as typed.
+// Argument n when it was given, empty or not; or else the answer to
+// `prompt`, exactly as typed.
 std::string obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
                         std::string_view prompt, TextInput& keyboard) {
-  if (std::string_view given = argument(arguments, n); !given.empty()) {
-    return std::string(given);
-  }
+  if (has_argument(arguments, n)) return std::string(argument(arguments, n));
   show(platform, prompt);
   BoundedString answer;
   read_line(keyboard, answer);
@@ -61,7 +61,7 @@ void show_failure_screen(Platform& platform, std::initializer_list<std::string_v
 }
 
 ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
-  if (files.input.is_open && !files.output_name.empty() &&
+  if (files.input.is_open && !names_standard_handle(files.output_name) &&
       platform.files.same_regular_file(files.input.handle, files.output_name)) {
     return kAccessDenied;
   }

@@ -60,6 +60,40 @@ TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {
   EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
 }
 
+TEST(FrontEnd, EmptyArgumentsAndDashAreTheStandardHandlesWithoutAPrompt) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string keys;
+  } cases[] = {{{"", ""}, ""}, {{"-", "-"}, ""}, {{"", "-"}, ""}, {{}, "-\n-\n"}};
+  for (const Case& c : cases) {
+    FrontEnd f;
+    f.fake.console.type(c.keys);
+    ASSERT_EQ(f.run(c.words), 0);
+    EXPECT_EQ(f.files.input.handle, kStandardInput);
+    EXPECT_EQ(f.files.output.handle, kStandardOutput);
+    EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
+    if (c.keys.empty()) {
+      EXPECT_EQ(f.fake.console.screen, kHeading);
+    }
+  }
+}
+
+TEST(FrontEnd, AFileCalledDashIsNamedByItsPath) {
+  FrontEnd f;
+  f.fake.files.files["./-"] = "x";
+  ASSERT_EQ(f.run({"./-", "./-out"}), 0);
+  EXPECT_NE(f.files.input.handle, kStandardInput);
+  EXPECT_EQ(f.fake.files.files.count("./-out"), 1u);
+}
+
+TEST(FrontEnd, AnEmptyArgumentIsGivenAndTheNextOneIsTheOutput) {
+  FrontEnd f;
+  ASSERT_EQ(f.run({"", "out.bat"}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading);
+  EXPECT_EQ(f.files.input.handle, kStandardInput);
+  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+}
+
 TEST(FrontEnd, AnswersKeepTheirBlanks) {
   FrontEnd f;
   f.fake.files.files["my notes.txt"] = "";
@@ -103,6 +137,14 @@ TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
   EXPECT_EQ(f.fake.files.creates, 0);
   EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
   EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
+}
+
+TEST(FrontEnd, DashAsTheOutputOfAFileInputIsTheStandardOutput) {
+  FrontEnd f;
+  f.fake.files.aliases["-"] = "in.txt";  // would be the input if it were a name
+  ASSERT_EQ(f.run({"in.txt", "-"}), 0);
+  EXPECT_EQ(f.files.output.handle, kStandardOutput);
+  EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
 }
 
 TEST(FrontEnd, AnOverlongNameFailsWith3AndIsShownInTheMessage) {

@@ -8,6 +8,10 @@
 
 namespace txt2 {
 
+// An empty name and "-" stand for the standard input or output ("./-" names
+// a file called "-").
+inline bool names_standard_handle(std::string_view name) { return name.empty() || name == "-"; }
+
 inline bool name_fits(std::string_view name) { return name.size() <= kMaxStringLength; }
 
 }  // namespace txt2

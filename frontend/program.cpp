@@ -8,6 +8,17 @@ namespace txt2 {
 
 int run_program(Platform& platform, const ConverterIdentity& identity,
                 const Arguments& arguments, const Conversion& conversion) {
+  if (arguments.request == Request::kRefused) {
+    platform.process.write_standard_error(refusal_text(identity, arguments));
+    return kRefusedExitCode;
+  }
+  if (arguments.code_page != 0 && arguments.request == Request::kConvert) {
+    Arguments refused = arguments;
+    refused.refusal = Refusal::kUnknownCodePage;
+    refused.refused = std::to_string(arguments.code_page);
+    platform.process.write_standard_error(refusal_text(identity, refused));
+    return kRefusedExitCode;
+  }
   if (std::string text = information_asked(identity, arguments); !text.empty()) {
     platform.process.write_standard_output(text);
     return 0;

@@ -61,7 +61,7 @@ ErrorNumber open(TextInput& input, Platform& platform, std::string_view name) {
   input.source = TextInput::Source::kFile;
   input.position = input.valid = 0;
   input.exhausted = false;
-  if (name.empty()) {
+  if (names_standard_handle(name)) {
     input.handle = kStandardInput;
   } else {
     if (!name_fits(name)) return kPathNotFound;

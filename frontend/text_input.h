@@ -34,7 +34,7 @@ struct TextInput {
 // The keyboard line editor as a text file, open for the whole run.
 TextInput console_input(Platform& platform);
 
-// Opens a file by its whole name; an empty name is the standard input.
+// Opens a file by its whole name; an empty name or "-" is the standard input.
 ErrorNumber open(TextInput& input, Platform& platform, std::string_view name);
 // At most `limit` characters of the current line, its end not consumed.
 ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text);

@@ -55,7 +55,7 @@ ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name
   output.platform = &platform;
   output.fill = 0;
   Handle handle = kStandardOutput;
-  if (!name.empty()) {
+  if (!names_standard_handle(name)) {
     if (!name_fits(name)) return kPathNotFound;
     if (ErrorNumber e = platform.files.create(name, handle); e != kOk) return e;
   }

@@ -19,7 +19,7 @@ struct TextOutput {
   std::size_t fill = 0;
 };
 
-// Creates (or truncates) a file by its whole name; an empty name is the
+// Creates (or truncates) a file by its whole name; an empty name or "-" is the
 // standard output.
 ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name);
 ErrorNumber write_text(TextOutput& output, std::string_view text);

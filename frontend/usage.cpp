@@ -6,16 +6,20 @@
 
 namespace txt2 {
 
-std::string usage_text(const ConverterIdentity& identity) {
-  std::string program(identity.program);
-  std::string label(identity.label);
+std::string usage_line(const ConverterIdentity& identity) {
   bool com = identity.label == "COM";
-  std::string text = "Uzycie: " + program + " [plik_tekstowy [plik_" + label +
-                     (com ? " [opoznienie]]]\n" : "]]\n");
+  return "Uzycie: " + std::string(identity.program) + " [opcje] [plik_tekstowy [plik_" +
+         std::string(identity.label) + (com ? " [opoznienie]]]\n" : "]]\n");
+}
+
+std::string usage_text(const ConverterIdentity& identity) {
+  bool com = identity.label == "COM";
+  std::string text = usage_line(identity);
   text += "Zamienia plik tekstowy na " + std::string(identity.summary) + ".\n\n";
   text +=
-      "Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta\n"
-      "odpowiedz oznacza standardowe wejscie (tekst) lub standardowe wyjscie (wynik).\n";
+      "Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta nazwa\n"
+      "(\"\" albo pusta odpowiedz) lub - oznacza standardowe wejscie (tekst) lub\n"
+      "standardowe wyjscie (wynik); plik o nazwie - to ./-.\n";
   if (com) {
     text +=
         "Opoznienie po kazdym znaku: od 1 do 5 (0 - brak); bez trzeciego argumentu\n"
@@ -23,8 +27,12 @@ std::string usage_text(const ConverterIdentity& identity) {
   }
   text +=
       "\n"
-      "  --help     pokazuje ten opis\n"
-      "  --version  pokazuje wersje programu\n";
+      "Opcje (przed nazwami):\n"
+      "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
+      "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
+      "  --help        pokazuje ten opis\n"
+      "  --version     pokazuje wersje programu\n"
+      "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n";
   return text;
 }
 
@@ -33,10 +41,28 @@ std::string version_text(const ConverterIdentity& identity) {
 }
 
 std::string information_asked(const ConverterIdentity& identity, const Arguments& arguments) {
-  if (arguments.words.size() != 1) return {};
-  if (arguments.words[0] == "--help") return usage_text(identity);
-  if (arguments.words[0] == "--version") return version_text(identity);
+  if (arguments.request == Request::kHelp) return usage_text(identity);
+  if (arguments.request == Request::kVersion) return version_text(identity);
   return {};
+}
+
+std::string refusal_text(const ConverterIdentity& identity, const Arguments& arguments) {
+  std::string program(identity.program);
+  std::string text = program + ": ";
+  switch (arguments.refusal) {
+    case Refusal::kUnknownOption:
+      text += "nieznana opcja " + arguments.refused;
+      break;
+    case Refusal::kMissingValue:
+      text += "opcja " + arguments.refused + " wymaga wartosci";
+      break;
+    case Refusal::kUnknownCodePage:
+    case Refusal::kNone:
+      text += "nieznana strona kodowa " + arguments.refused +
+              " (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)";
+      break;
+  }
+  return text + "\n" + usage_line(identity) + "Wiecej: " + program + " --help\n";
 }
 
 }  // namespace txt2

@@ -8,32 +8,66 @@
 namespace txt2 {
 namespace {
 
-int run(FakePlatform& fake, std::vector<std::string> words) {
-  return run_program(fake.platform, kTxt2BatIdentity, Arguments{std::move(words)},
+int run(FakePlatform& fake, std::vector<const char*> words) {
+  words.insert(words.begin(), "txt2bat");
+  return run_program(fake.platform, kTxt2BatIdentity,
+                     arguments_from(static_cast<int>(words.size()), words.data()),
                      [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
 }
 
-TEST(Usage, HelpAndVersionAloneArePrintedWithoutTouchingScreenOrFiles) {
-  for (const char* option : {"--help", "--version"}) {
+TEST(Usage, HelpAndVersionArePrintedWithoutTouchingScreenOrFiles) {
+  for (std::vector<const char*> words :
+       {std::vector<const char*>{"--help"}, {"--version"}, {"--codepage=852", "--help", "a", "b"},
+        {"--codepage=999", "--version"}}) {
     FakePlatform fake;
-    EXPECT_EQ(run(fake, {option}), 0);
+    fake.files.files["a"] = "x";
+    EXPECT_EQ(run(fake, words), 0);
     EXPECT_EQ(fake.console.screen, "");
     EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
     EXPECT_FALSE(fake.process.standard_output.empty());
+    EXPECT_EQ(fake.process.standard_error, "");
   }
   FakePlatform fake;
   run(fake, {"--help"});
   EXPECT_TRUE(fake.process.standard_output.starts_with(
-      "Uzycie: txt2bat [plik_tekstowy [plik_BAT]]\n"));
+      "Uzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]\n"));
+  EXPECT_NE(fake.process.standard_output.find("--codepage=N"), std::string::npos);
 }
 
-TEST(Usage, BesideOtherArgumentsTheyAreFileNames) {
-  FakePlatform fake;
-  fake.files.files["--help"] = "x";
-  EXPECT_EQ(run(fake, {"--help", "out"}), 0);
-  EXPECT_EQ(fake.process.standard_output, "");
-  EXPECT_EQ(fake.files.opens, 1);
-  EXPECT_EQ(fake.files.files.count("out"), 1u);
+TEST(Usage, AfterTheNamesOrAfterDashDashTheyAreFileNames) {
+  for (std::vector<const char*> words :
+       {std::vector<const char*>{"--", "--help", "out"}, {"in", "--help"}}) {
+    FakePlatform fake;
+    fake.files.files["--help"] = "x";
+    fake.files.files["in"] = "x";
+    EXPECT_EQ(run(fake, words), 0);
+    EXPECT_EQ(fake.process.standard_output, "");
+    EXPECT_EQ(fake.files.opens, 1);
+    EXPECT_EQ(fake.files.creates, 1);
+  }
+}
+
+TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* message;
+  } cases[] = {
+      {{"-x", "a", "b"}, "txt2bat: nieznana opcja -x\n"},
+      {{"--codepage", "--help"}, "txt2bat: nieznana strona kodowa --help "},
+      {{"--codepage"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
+      {{"--codepage=12a", "a", "b"}, "txt2bat: nieznana strona kodowa 12a "},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["a"] = "x";
+    EXPECT_EQ(run(fake, c.words), 1);
+    EXPECT_TRUE(fake.process.standard_error.starts_with(c.message)) << fake.process.standard_error;
+    EXPECT_TRUE(fake.process.standard_error.ends_with(
+        "\nUzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]\nWiecej: txt2bat --help\n"));
+    EXPECT_EQ(fake.process.standard_output, "");
+    EXPECT_EQ(fake.console.screen, "");
+    EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
+  }
 }
 
 TEST(Usage, OnlyTxt2ComNamesAPause) {

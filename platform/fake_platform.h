@@ -110,9 +110,11 @@ class FakeFileSystem : public FileSystem {
 class FakeProcess : public Process {
  public:
   void write_standard_output(std::string_view text) override { standard_output += text; }
+  void write_standard_error(std::string_view text) override { standard_error += text; }
   [[noreturn]] void exit(int code) override { throw FakeExit{code}; }
 
   std::string standard_output;
+  std::string standard_error;
 };
 
 // All fakes together.

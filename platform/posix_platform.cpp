@@ -27,6 +27,10 @@ void PosixProcess::write_standard_output(std::string_view text) {
   write_all(1, text.data(), text.size());
 }
 
+void PosixProcess::write_standard_error(std::string_view text) {
+  write_all(2, text.data(), text.size());
+}
+
 void PosixProcess::exit(int code) {
   console_.restore();
   ::_exit(code);

@@ -12,6 +12,7 @@ class PosixProcess : public Process {
  public:
   explicit PosixProcess(Console& console) : console_(console) {}
   void write_standard_output(std::string_view text) override;
+  void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
 
  private:

@@ -39,9 +39,9 @@ def test_answers_from_a_pipe_leave_the_rest_for_the_text(work):
     assert r.stderr.endswith(b"Ilosc lini w pliku  : 3\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
 
 
-def test_names_with_blanks_are_one_argument_and_empty_arguments_skipped(work):
+def test_names_with_blanks_are_one_argument(work):
     os.rename(work / "in.txt", work / "my notes.txt")
-    r = run("txt2log", "", "my notes.txt", "", "my out.log", cwd=work)
+    r = run("txt2log", "my notes.txt", "my out.log", cwd=work)
     assert r.returncode == 0
     assert (work / "my out.log").read_bytes().startswith(b"@echo off\r\nPISZ [Ala ma kota]")
 
@@ -188,7 +188,7 @@ def _umask():
 @pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
 def test_help_and_version_alone_print_and_touch_nothing(work, program):
     before = sorted(os.listdir(work))
-    for option, start in (("--help", b"Uzycie: " + program.encode() + b" [plik_tekstowy"),
+    for option, start in (("--help", b"Uzycie: " + program.encode() + b" [opcje] [plik_tekstowy"),
                           ("--version", program.encode() + b" (txt2) ")):
         r = run(program, option, cwd=work)
         assert (r.returncode, r.stderr) == (0, b"")
@@ -196,11 +196,12 @@ def test_help_and_version_alone_print_and_touch_nothing(work, program):
     assert sorted(os.listdir(work)) == before
 
 
-def test_help_beside_other_arguments_is_a_file_name(work):
-    r = run("txt2bat", "--help", "out.bat", cwd=work)
+def test_help_after_the_options_end_is_a_file_name(work):
+    r = run("txt2bat", "--", "--help", "out.bat", cwd=work)
     assert r.returncode == 2
     assert r.stderr.endswith(b"Brak pliku :--help\r\n")
     (work / "--help").write_bytes(b"pomoc\r\n")
-    r = run("txt2bat", "./--help", cwd=work)
-    assert r.returncode == 0
-    assert r.stdout == b"@echo off\r\necho pomoc\r\n"
+    for names in (["./--help"], ["--", "--help", ""]):
+        r = run("txt2bat", *names, cwd=work)
+        assert r.returncode == 0
+        assert r.stdout == b"@echo off\r\necho pomoc\r\n"

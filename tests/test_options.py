@@ -1,0 +1,123 @@
+"""The command line: options before the names, empty names and "-" as the
+standard input and output."""
+import os
+import subprocess
+
+import pytest
+
+from conftest import LINE_CONVERTERS, PROGRAMS, program, run
+
+EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
+KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "notes.txt").write_bytes(EXAMPLE)
+    return tmp_path
+
+
+def shell(command, cwd):
+    env = dict(os.environ, PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
+    return subprocess.run(["sh", "-c", command], cwd=cwd, env=env, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=60, start_new_session=True)
+
+
+def test_the_readme_pipe_example_as_written(work):
+    r = shell('cat notes.txt | txt2kvt "" notes.kvt', work)
+    assert r.returncode == 0, r.stderr
+    assert (work / "notes.kvt").read_bytes() == KVT
+    assert b"Podaj" not in r.stderr
+
+
+@pytest.mark.parametrize("names", [["", ""], ["-", "-"], ["", "-"], ["-", ""]])
+def test_empty_and_dash_arguments_are_standard_input_and_output(work, names):
+    r = run("txt2kvt", *names, cwd=work, input=EXAMPLE)
+    assert r.returncode == 0
+    assert r.stdout == KVT
+    assert b"Podaj" not in r.stderr
+
+
+def test_dash_answers_are_standard_input_and_output(work):
+    r = run("txt2kvt", cwd=work, input=b"-\n-\n" + EXAMPLE)
+    assert r.returncode == 0
+    assert r.stdout == KVT
+    assert r.stderr.count(b"Podaj nazwe pliku") == 2
+
+
+def test_a_file_called_dash_is_named_by_its_path(work):
+    (work / "-").write_bytes(b"kreska\r\n")
+    r = run("txt2kvt", "./-", "./-.kvt", cwd=work, input=EXAMPLE)
+    assert r.returncode == 0
+    assert (work / "-.kvt").read_bytes() == b"PiszL kreska\r\nkoniec\r\n"
+    assert r.stdout == b""
+
+
+def test_txt2com_empty_third_argument_is_pause_0_without_a_prompt(work):
+    r = run("txt2com", "notes.txt", "A.COM", "", cwd=work)
+    assert r.returncode == 0
+    assert b"Podaj opoznienie" not in r.stderr
+    assert (work / "A.COM").read_bytes()[:7] == b"\xb4\x02\xb2A\xcd\x21\xb4"
+    assert len((work / "A.COM").read_bytes()) == 6 * len(EXAMPLE) + 4
+
+
+def test_txt2com_from_standard_input_to_standard_output(work):
+    for names in (["-", "-", "0"], ["", "", "0"]):
+        r = run("txt2com", *names, cwd=work, input=b"ab")
+        assert r.returncode == 0
+        assert r.stdout == b"\xb4\x02\xb2a\xcd\x21\xb4\x02\xb2b\xcd\x21\xb4\x4c\xcd\x21"
+
+
+def test_dash_output_beside_a_file_input_is_not_the_input(work):
+    r = run("txt2kvt", "notes.txt", "-", cwd=work)
+    assert (r.returncode, r.stdout) == (0, KVT)
+    assert (work / "notes.txt").read_bytes() == EXAMPLE
+
+
+REFUSED = [
+    # (arguments, start of the message on standard error)
+    (["-x", "notes.txt", "out"], b": nieznana opcja -x\n"),
+    (["--bogus"], b": nieznana opcja --bogus\n"),
+    (["--codepage=999", "notes.txt", "out"], b": nieznana strona kodowa 999 "),
+    (["--codepage=abc", "notes.txt", "out"], b": nieznana strona kodowa abc "),
+    (["--codepage"], b": opcja --codepage wymaga wartosci\n"),
+    (["--codepage=852", "-q", "notes.txt", "out"], b": nieznana opcja -q\n"),
+]
+
+
+@pytest.mark.parametrize("prog", PROGRAMS)
+@pytest.mark.parametrize("arguments,message", REFUSED, ids=[" ".join(a) for a, _ in REFUSED])
+def test_a_refused_command_line_exits_1_and_touches_nothing(work, prog, arguments, message):
+    before = sorted(os.listdir(work))
+    r = run(prog, *arguments, cwd=work, input=b"notes.txt\nout\n")
+    assert r.returncode == 1
+    assert r.stdout == b""
+    assert r.stderr.startswith(prog.encode() + message)
+    assert b"\nUzycie: " + prog.encode() + b" [opcje] [plik_tekstowy" in r.stderr
+    assert b"Konwerter" not in r.stderr  # no heading: the screen was not touched
+    assert sorted(os.listdir(work)) == before
+
+
+def test_help_and_version_beside_other_options(work):
+    for arguments, start in ((["--codepage=852", "--help"], b"Uzycie: txt2bat [opcje]"),
+                             (["--codepage=852", "--version", "notes.txt", "out"],
+                              b"txt2bat (txt2) "),
+                             (["--help", "notes.txt", "out"], b"Uzycie: txt2bat [opcje]")):
+        r = run("txt2bat", *arguments, cwd=work)
+        assert (r.returncode, r.stderr) == (0, b"")
+        assert r.stdout.startswith(start)
+        assert not (work / "out").exists()
+
+
+def test_double_dash_ends_the_options(work):
+    (work / "-n.txt").write_bytes(b"minus\r\n")
+    r = run("txt2kvt", "--", "-n.txt", "--help", cwd=work)
+    assert r.returncode == 0, r.stderr
+    assert (work / "--help").read_bytes() == b"PiszL minus\r\nkoniec\r\n"
+
+
+@pytest.mark.parametrize("prog", LINE_CONVERTERS)
+def test_words_after_the_first_name_are_names(work, prog):
+    r = run(prog, "notes.txt", "-", "--help", cwd=work)
+    assert r.returncode == 0
+    assert r.stdout and not r.stdout.startswith(b"Uzycie")
