@@ -1,6 +1,7 @@
 // Runs txt2com on arbitrary input bytes with an arbitrary pause argument and
 // checks the image: one record per byte read up to a SUB that is not the
-// first byte, each record holding its byte, then the end record.
+// first byte (and one for the CR that a lone LF gets), each record holding
+// its byte, then the end record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,9 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int pause = pause_argument[0] >= '0' && pause_argument[0] <= '9' ? pause_argument[0] - '0' : 0;
   if (pause > 5) pause = 5;
-  // Every byte up to a SUB behind the first byte; an empty text is its SUB.
-  std::string kept = text.empty() ? std::string("\x1a") : text.substr(0, 1);
-  for (std::size_t i = 1; i < text.size() && text[i] != '\x1a'; ++i) kept += text[i];
+  // Every byte up to a SUB behind the first byte, a lone LF after a CR of
+  // its own; an empty text is its SUB.
+  std::string kept;
+  for (std::size_t i = 0; i < text.size() && (i == 0 || text[i] != '\x1a'); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) kept += '\r';
+    kept += text[i];
+  }
+  if (text.empty()) kept = "\x1a";
   std::size_t record = pause ? 13 : 6;
   const std::string& image = fake.files.files["out"];
   if (image.size() != record * kept.size() + 4) std::abort();

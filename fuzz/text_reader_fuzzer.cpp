@@ -20,11 +20,14 @@ struct Model {
   }
   std::string read_line() {
     std::string line;
-    while (pos < bytes.size() && line.size() < 255 && bytes[pos] != '\r' && bytes[pos] != '\x1a') {
+    while (pos < bytes.size() && line.size() < 255 && bytes[pos] != '\r' && bytes[pos] != '\n' &&
+           bytes[pos] != '\x1a') {
       line += bytes[pos++];
     }
     while (pos < bytes.size() && bytes[pos] != '\x1a') {
-      if (bytes[pos++] == '\r') {
+      char byte = bytes[pos++];
+      if (byte == '\n') break;
+      if (byte == '\r') {
         if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
         break;
       }
