@@ -20,8 +20,9 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
     return kRefusedExitCode;
   }
   if (std::string text = information_asked(identity, arguments); !text.empty()) {
-    platform.process.write_standard_output(text);
-    return 0;
+    // A text that cannot be written ends the run as any failed write does.
+    ErrorNumber error = platform.process.write_standard_output(text);
+    return error == kOk ? 0 : report_runtime_error(platform, error);
   }
   TextInput keyboard = console_input(platform);
   ConversionFiles files;

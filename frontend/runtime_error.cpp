@@ -26,7 +26,10 @@ std::string runtime_error_line(ErrorNumber error) {
 }
 
 int report_runtime_error(Platform& platform, ErrorNumber error) {
-  platform.process.write_standard_output(runtime_error_line(error));
+  const std::string line = runtime_error_line(error);
+  if (platform.process.write_standard_output(line) != kOk) {
+    platform.process.write_standard_error(line);
+  }
   return error;
 }
 

@@ -11,7 +11,8 @@ namespace txt2 {
 // "Runtime error NNN at XXXX:XXXX." and CR LF.
 std::string runtime_error_line(ErrorNumber error);
 
-// Writes the line to the standard output and gives the exit code.
+// Writes the line to the standard output, or to the standard error when the
+// standard output does not take it, and gives the exit code.
 int report_runtime_error(Platform& platform, ErrorNumber error);
 
 }  // namespace txt2

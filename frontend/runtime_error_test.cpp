@@ -21,7 +21,16 @@ TEST(RuntimeError, ThreeDigitsWithLeadingZerosAndTheNumberAsExitCode) {
     FakePlatform fake;
     EXPECT_EQ(report_runtime_error(fake.platform, c.error), c.error);
     EXPECT_EQ(fake.process.standard_output, c.line);
+    EXPECT_EQ(fake.process.standard_error, "");
   }
+}
+
+TEST(RuntimeError, GoesToTheStandardErrorWhenTheStandardOutputFails) {
+  FakePlatform fake;
+  fake.process.standard_output_error = 32;
+  EXPECT_EQ(report_runtime_error(fake.platform, 32), 32);
+  EXPECT_EQ(fake.process.standard_output, "");
+  EXPECT_EQ(fake.process.standard_error, "Runtime error 032 at 0000:0000.\r\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ ErrorNumber dos_error(int errno_value) {
       return kDriveNotReady;
     case EIO: return kGeneralFailure;
     case ENOSPC:
+    case EFBIG:  // past the file size limit (ulimit -f)
 #ifdef EDQUOT
     case EDQUOT:
 #endif

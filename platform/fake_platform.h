@@ -109,12 +109,17 @@ class FakeFileSystem : public FileSystem {
 
 class FakeProcess : public Process {
  public:
-  void write_standard_output(std::string_view text) override { standard_output += text; }
+  ErrorNumber write_standard_output(std::string_view text) override {
+    if (standard_output_error == 0) standard_output += text;
+    return standard_output_error;
+  }
   void write_standard_error(std::string_view text) override { standard_error += text; }
   [[noreturn]] void exit(int code) override { throw FakeExit{code}; }
 
   std::string standard_output;
   std::string standard_error;
+  // Every write to the standard output fails with this error.
+  ErrorNumber standard_output_error = 0;
 };
 
 // All fakes together.

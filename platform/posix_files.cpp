@@ -1,6 +1,7 @@
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "platform/errno_map.h"
+#include "platform/posix_io.h"
 #include "platform/posix_signals.h"
+#include "platform/posix_standard_handles.h"
 
 namespace txt2 {
 namespace {
@@ -32,6 +35,22 @@ ErrorNumber open_failure(const std::string& path, bool creating) {
 // keep the run from noticing it.
 bool again(long result) { return result < 0 && errno == EINTR && !break_requested(); }
 
+// A name that leads to the placeholder of a missing standard handle is
+// refused as that handle is (6).
+ErrorNumber opened(int fd, Handle& handle) {
+  if (is_standard_placeholder(fd)) {
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  handle = fd;
+  return kOk;
+}
+
+bool non_blocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_NONBLOCK) != 0;
+}
+
 }  // namespace
 
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
@@ -45,8 +64,7 @@ ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
     ::close(fd);
     return kAccessDenied;
   }
-  handle = fd;
-  return kOk;
+  return opened(fd, handle);
 }
 
 ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
@@ -55,8 +73,7 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
   do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (again(fd));
   if (fd < 0) return open_failure(path, true);
-  handle = fd;
-  return kOk;
+  return opened(fd, handle);
 }
 
 ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -64,10 +81,14 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   got = 0;
   // Ctrl-C ends the text: no read after it, which could block for good.
   if (break_requested()) return kOk;
+  // A descriptor left non-blocking is waited for, as a blocking one would be.
   ssize_t n;
-  do n = ::read(handle, buffer, size);
-  while (again(n));
-  if (n < 0 && errno == EINTR) return kOk;
+  for (;;) {
+    n = ::read(handle, buffer, size);
+    if (n >= 0 || (errno != EINTR && !would_block(errno))) break;
+    if (break_requested()) return kOk;
+    if (errno != EINTR) wait_ready(handle, POLLIN);
+  }
   if (n < 0) return dos_error(errno);
   got = static_cast<std::size_t>(n);
   return kOk;
@@ -75,14 +96,21 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
 
 ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
                                    std::size_t size, std::size_t& written) {
-  ssize_t n;
-  do n = ::write(handle, buffer, size);
-  while (again(n));
-  if (n < 0) {
-    written = 0;
-    return dos_error(errno);
+  written = 0;
+  while (written < size) {
+    ssize_t n = ::write(handle, buffer + written, size - written);
+    if (again(n)) continue;
+    if (n < 0 && would_block(errno) && !break_requested()) {
+      wait_ready(handle, POLLOUT);
+      continue;
+    }
+    if (n < 0) return dos_error(errno);
+    written += static_cast<std::size_t>(n);
+    // A short write is a full disk or a device's own choice, for the caller
+    // to judge; a descriptor left non-blocking takes the rest in further
+    // calls, as a blocking one would.
+    if (n == 0 || (written < size && !non_blocking(handle))) break;
   }
-  written = static_cast<std::size_t>(n);
   return kOk;
 }
 

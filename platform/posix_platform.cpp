@@ -1,30 +1,16 @@
 #include "platform/posix_platform.h"
 
+#include "platform/errno_map.h"
 #include "platform/posix_io.h"
 #include "platform/posix_signals.h"
+#include "platform/posix_standard_handles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace txt2 {
 
-void reserve_standard_handles() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // Standard input gets a write-only descriptor, the others a read-only
-    // one: reading or writing it fails with EBADF.
-    int spare = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (spare >= 0 && spare != fd) {
-      dup2(spare, fd);
-      ::close(spare);
-    }
-  }
-}
-
-void PosixProcess::write_standard_output(std::string_view text) {
-  write_all(1, text.data(), text.size());
+ErrorNumber PosixProcess::write_standard_output(std::string_view text) {
+  return dos_error(write_all(1, text.data(), text.size()));
 }
 
 void PosixProcess::write_standard_error(std::string_view text) {

@@ -11,7 +11,7 @@ namespace txt2 {
 class PosixProcess : public Process {
  public:
   explicit PosixProcess(Console& console) : console_(console) {}
-  void write_standard_output(std::string_view text) override;
+  ErrorNumber write_standard_output(std::string_view text) override;
   void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
 
@@ -32,10 +32,5 @@ class PosixPlatform {
   PosixProcess process_;
   Platform platform_;
 };
-
-// Keeps descriptors 0 to 2 taken, so that no file the program opens can land
-// on a standard handle that the program was started without. A missing one
-// gets a descriptor that refuses its use (error 6), as a closed handle would.
-void reserve_standard_handles();
 
 }  // namespace txt2

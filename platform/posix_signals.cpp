@@ -34,7 +34,7 @@ void handle(int signal_number, void (*handler)(int)) {
 
 void install_signal_handlers() {
   handle(SIGINT, on_interrupt);
-  ::signal(SIGPIPE, SIG_IGN);
+  for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_IGN);
   for (int s : {SIGTERM, SIGHUP, SIGQUIT}) handle(s, on_terminate);
 }
 

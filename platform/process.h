@@ -4,14 +4,18 @@
 
 #include <string_view>
 
+#include "platform/error_number.h"
+
 namespace txt2 {
 
 class Process {
  public:
   virtual ~Process() = default;
-  // Writes bytes straight to descriptor 1, bypassing every block.
-  virtual void write_standard_output(std::string_view text) = 0;
-  // Writes bytes straight to descriptor 2: messages about the command line.
+  // Writes bytes straight to descriptor 1, bypassing every block; gives the
+  // error number of a write that failed.
+  virtual ErrorNumber write_standard_output(std::string_view text) = 0;
+  // Writes bytes straight to descriptor 2: messages about the command line,
+  // and the run-time error line that the standard output did not take.
   virtual void write_standard_error(std::string_view text) = 0;
   // Ends the run at once with the exit code; the terminal is restored first.
   [[noreturn]] virtual void exit(int code) = 0;
