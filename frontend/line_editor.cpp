@@ -11,6 +11,9 @@ constexpr char kRubOut[] = "\b \b";
 
 std::size_t edit_line(Platform& platform, std::uint8_t* line) {
   std::size_t length = 0;
+  // How many bytes each character of the line has, to remove it whole.
+  std::uint8_t sizes[kMaxAnswerLength];
+  std::size_t characters = 0;
   platform.console.begin_answer();
   for (;;) {
     Key key = platform.console.read_key();
@@ -18,20 +21,22 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
       case KeyKind::kBreak:
         end_by_break(platform);
       case KeyKind::kCharacter:
-        if (length < kMaxAnswerLength) {
-          line[length++] = key.character;
-          char echo = static_cast<char>(key.character);
-          show(platform, std::string_view(&echo, 1));
+        // A character whose bytes do not all fit is left out whole.
+        if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
+          for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
+          sizes[characters++] = key.size;
+          show(platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
         }
         break;
       case KeyKind::kBackspace:
-        if (length > 0) {
-          --length;
+        if (characters > 0) {
+          length -= sizes[--characters];
           show(platform, kRubOut);
         }
         break;
       case KeyKind::kEscape:
-        for (; length > 0; --length) show(platform, kRubOut);
+        for (; characters > 0; --characters) show(platform, kRubOut);
+        length = 0;
         break;
       case KeyKind::kEnter:
         show(platform, "\r\n");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frontend/text_input.h"
 #include "platform/fake_platform.h"
@@ -45,6 +47,50 @@ TEST(LineEditor, TheLineHoldsAtMost126Characters) {
   BoundedString answer;
   read_line(keyboard, answer);
   EXPECT_EQ(answer.view(), std::string(125, 'k') + "!");
+}
+
+// Keys of several bytes (a UTF-8 terminal's characters) are kept, removed
+// and counted whole.
+TEST(LineEditor, ACharacterOfSeveralBytesIsOneKey) {
+  struct Case {
+    const char* name;
+    std::size_t before;            // 'k' keys typed first
+    std::vector<std::string> keys;  // "\b" Backspace, "\x1b" Esc
+    std::string answer;
+    std::string echo_end;
+  } cases[] = {
+      {"kept whole", 0, {"u", "\xc5\xbc", "\xc3\xb3", "\xe2\x82\xac"},
+       "u\xc5\xbc\xc3\xb3\xe2\x82\xac", "u\xc5\xbc\xc3\xb3\xe2\x82\xac\r\n"},
+      {"backspace removes all its bytes and one column", 0,
+       {"u", "\xc5\xbc", "\b", "x", "\xe2\x82\xac", "\b", "\xc3\xb3", "\b"}, "ux",
+       "u\xc5\xbc\b \bx\xe2\x82\xac\b \b\xc3\xb3\b \b\r\n"},
+      {"escape removes each character's column", 0, {"\xc5\xbc", "a", "\x1b", "b"}, "b",
+       "\xc5\xbc" "a\b \b\b \bb\r\n"},
+      {"the limit counts bytes", 124, {"\xc5\xbc", "x"}, std::string(124, 'k') + "\xc5\xbc",
+       "\xc5\xbc\r\n"},
+      {"a character that does not fit whole is left out", 125, {"\xc5\xbc", "x"},
+       std::string(125, 'k') + "x", "kx\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.console.type(std::string(c.before, 'k'));
+    for (const std::string& key : c.keys) {
+      if (key.size() == 1) {
+        fake.console.type(key);
+      } else {
+        fake.console.type_character(key);
+      }
+    }
+    fake.console.type("\n");
+    TextInput keyboard = console_input(fake.platform);
+    BoundedString answer;
+    read_line(keyboard, answer);
+    EXPECT_EQ(answer.view(), c.answer) << c.name;
+    const std::string& screen = fake.console.screen;
+    EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), c.echo_end.size())),
+              c.echo_end)
+        << c.name;
+  }
 }
 
 TEST(LineEditor, ReadTextOfOneTakesTheFirstCharacterAndLeavesTheRest) {

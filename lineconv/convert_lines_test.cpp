@@ -180,5 +180,28 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
   }
 }
 
+TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
+  const std::string whole = Conversion(kTxt2KvtIdentity, kvt_format, lines(300)).output();
+  FakePlatform fake;
+  fake.files.files["in.txt"] = lines(300);
+  fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
+  fake.files.read_fail_after = 2;
+  fake.files.on_read_error = [&] { fake.console.break_flag = true; };
+  try {
+    run_line_converter(fake.platform, kTxt2KvtIdentity, kvt_format, Arguments{{"in.txt", "out"}});
+    FAIL() << "the run went on";
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  // What was handed over stays; no footer, no report, no run-time error.
+  const std::string written = fake.files.files["out"];
+  EXPECT_FALSE(written.empty());
+  EXPECT_LT(written.size(), whole.size() / 2);
+  EXPECT_EQ(whole.substr(0, written.size()), written);
+  EXPECT_EQ(fake.process.standard_output, "");
+  EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos);
+  EXPECT_NE(fake.console.screen.find("^C\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace txt2

@@ -7,17 +7,21 @@
 namespace txt2 {
 
 enum class KeyKind : std::uint8_t {
-  kCharacter,  // a key with a character code 0x20..0xFF
+  kCharacter,  // a key with a character, codes 0x20..0xFF
   kEnter,
   kBackspace,
   kEscape,
   kIgnored,    // a control code, an arrow or function key
-  kBreak,      // Ctrl-Break (Ctrl-C) is pending
+  kBreak,      // Ctrl-Break (Ctrl-C) is pending, or the keyboard is gone
 };
 
+// A character key holds the bytes of one character as the screen shows it
+// in one column: one byte, or on a UTF-8 terminal one UTF-8 character of up
+// to 4 bytes. The line editor keeps or drops a key's bytes together.
 struct Key {
   KeyKind kind;
-  std::uint8_t character;
+  std::uint8_t size;      // bytes of a character key, 0 for the others
+  std::uint8_t bytes[4];
 };
 
 class Console {

@@ -25,4 +25,8 @@ constexpr ErrorNumber kArithmeticOverflow = 215;
 // Exit code of a run ended by Ctrl-Break (Ctrl-C).
 constexpr int kBreakExitCode = 255;
 
+// A read cut short by Ctrl-Break: the conversion stops on it like on any
+// failure, and the run then ends by the break rule, which never shows it.
+constexpr ErrorNumber kBreakInterrupted = kBreakExitCode;
+
 }  // namespace txt2

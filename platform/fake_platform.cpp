@@ -5,8 +5,8 @@
 namespace txt2 {
 
 Key FakeConsole::read_key() {
-  if (break_flag) return Key{KeyKind::kBreak, 0};
-  if (keys.empty()) return Key{KeyKind::kEnter, 0};
+  if (break_flag) return Key{KeyKind::kBreak, 0, {}};
+  if (keys.empty()) return Key{KeyKind::kEnter, 0, {}};
   Key key = keys.front();
   keys.pop_front();
   if (key.kind == KeyKind::kBreak) break_flag = true;
@@ -22,8 +22,16 @@ void FakeConsole::type(std::string_view text) {
                    : byte == 0x03 ? KeyKind::kBreak
                    : byte < 0x20  ? KeyKind::kIgnored
                                   : KeyKind::kCharacter;
-    keys.push_back(Key{kind, kind == KeyKind::kCharacter ? byte : std::uint8_t{0}});
+    Key key{kind, 0, {}};
+    if (kind == KeyKind::kCharacter) key.bytes[key.size++] = byte;
+    keys.push_back(key);
   }
+}
+
+void FakeConsole::type_character(std::string_view bytes) {
+  Key key{KeyKind::kCharacter, 0, {}};
+  for (char c : bytes) key.bytes[key.size++] = static_cast<std::uint8_t>(c);
+  keys.push_back(key);
 }
 
 std::string FakeFileSystem::resolve(const std::string& name) const {
@@ -65,7 +73,10 @@ ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_
                                  std::size_t& got) {
   ++read_calls;
   got = 0;
-  if (read_error && read_calls > read_fail_after) return read_error;
+  if (read_error && read_calls > read_fail_after) {
+    if (on_read_error) on_read_error();
+    return read_error;
+  }
   if (handle != kStandardInput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
   std::size_t& position = handle == kStandardInput ? stdin_position_ : handles_[handle].position;
   const std::string& data = contents(handle);

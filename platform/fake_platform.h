@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ class FakeConsole : public Console {
   // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
   // '\x03' Ctrl-Break, other control codes ignored keys.
   void type(std::string_view text);
+  // Queues one character key of several bytes (a UTF-8 character).
+  void type_character(std::string_view bytes);
 
   std::string screen;
   std::deque<Key> keys;  // when empty, every read gives Enter
@@ -82,6 +85,8 @@ class FakeFileSystem : public FileSystem {
   // Reads fail with this error once `read_fail_after` calls have succeeded.
   ErrorNumber read_error = 0;
   int read_fail_after = 0;
+  // Called as a read fails, as a signal would come during it.
+  std::function<void()> on_read_error;
   // Writes of a file accept no byte beyond this many in all (a full disk).
   std::size_t write_capacity = SIZE_MAX;
   // Each write call accepts at most this many bytes.

@@ -5,46 +5,94 @@ namespace {
 
 constexpr int kEsc = 0x1B;
 
-Key key(KeyKind kind, int character = 0) {
-  return Key{kind, static_cast<std::uint8_t>(character)};
+Key key(KeyKind kind) { return Key{kind, 0, {}}; }
+
+bool between(int b, int low, int high) { return b >= low && b <= high; }
+
+// Gives a byte that does not belong to the key back, for the next key.
+void give_back(KeyBytes& bytes, int b) {
+  if (b >= 0) bytes.put_back(b);
 }
 
-// Consumes the rest of `ESC [ parameters final` or `ESC O byte`, after
-// its introducer.
-void skip_sequence(KeyBytes& bytes, int introducer) {
-  if (introducer == 'O') {
-    bytes.next(kEscapeTimeoutMs);
+// After `ESC [`: the Linux console's `[ letter`, or parameter bytes, then
+// intermediate bytes, then one final byte.
+void skip_csi(KeyBytes& bytes) {
+  int b = bytes.next(kEscapeTimeoutMs);
+  if (b == '[') {
+    b = bytes.next(kEscapeTimeoutMs);
+    if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
     return;
   }
-  for (;;) {
+  while (between(b, 0x30, 0x3F)) b = bytes.next(kEscapeTimeoutMs);
+  while (between(b, 0x20, 0x2F)) b = bytes.next(kEscapeTimeoutMs);
+  if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
+}
+
+// After `ESC O`: digits and ';', then one final byte.
+void skip_ss3(KeyBytes& bytes) {
+  int b = bytes.next(kEscapeTimeoutMs);
+  while (between(b, '0', '9') || b == ';') b = bytes.next(kEscapeTimeoutMs);
+  if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
+}
+
+// How many bytes follow a UTF-8 lead byte.
+int continuation_count(int lead) {
+  if (between(lead, 0xC2, 0xDF)) return 1;
+  if (between(lead, 0xE0, 0xEF)) return 2;
+  if (between(lead, 0xF0, 0xF4)) return 3;
+  return 0;
+}
+
+Key character(KeyBytes& bytes, int first, bool utf8) {
+  Key k = key(KeyKind::kCharacter);
+  k.bytes[k.size++] = static_cast<std::uint8_t>(first);
+  for (int more = utf8 ? continuation_count(first) : 0; more > 0; --more) {
     int b = bytes.next(kEscapeTimeoutMs);
-    if (b < 0 || (b >= 0x40 && b <= 0x7E)) return;
+    if (!between(b, 0x80, 0xBF)) {
+      give_back(bytes, b);  // a broken character: what came is the key
+      break;
+    }
+    k.bytes[k.size++] = static_cast<std::uint8_t>(b);
   }
+  return k;
 }
 
 }  // namespace
 
-Key decode_key(KeyBytes& bytes) {
+int KeyBytes::next(int timeout_ms) {
+  if (held_ == kNone) return fetch(timeout_ms);
+  int b = held_;
+  held_ = kNone;
+  return b;
+}
+
+Key decode_key(KeyBytes& bytes, const KeyDecoding& how) {
   int b = bytes.next(-1);
-  if (b == -2) return key(KeyKind::kBreak);
-  if (b < 0) return key(KeyKind::kEnter);
+  if (b == KeyBytes::kBreak) return key(KeyKind::kBreak);
+  if (b < 0) return key(how.terminal ? KeyKind::kBreak : KeyKind::kEnter);
   switch (b) {
+    case '\r': {
+      if (!how.terminal) return key(KeyKind::kIgnored);
+      // A CR LF pair that arrived together is one Enter.
+      int after = bytes.next(0);
+      if (after == KeyBytes::kBreak) return key(KeyKind::kBreak);
+      if (after != '\n') give_back(bytes, after);
+      return key(KeyKind::kEnter);
+    }
     case '\n': return key(KeyKind::kEnter);
     case 0x08:
     case 0x7F: return key(KeyKind::kBackspace);
     case kEsc: {
       int next = bytes.next(kEscapeTimeoutMs);
-      if (next == -2) return key(KeyKind::kBreak);
+      if (next == KeyBytes::kBreak) return key(KeyKind::kBreak);
       if (next < 0) return key(KeyKind::kEscape);
-      if (next == '[' || next == 'O') {
-        skip_sequence(bytes, next);
-        return key(KeyKind::kIgnored);
-      }
-      // ESC followed by another key (Alt+key): neither is a character.
+      if (next == '[') skip_csi(bytes);
+      if (next == 'O') skip_ss3(bytes);
+      // Any other byte after ESC (Alt and a key) is no character either.
       return key(KeyKind::kIgnored);
     }
     default:
-      if (b >= 0x20) return key(KeyKind::kCharacter, b);
+      if (b >= 0x20) return character(bytes, b, how.utf8);
       return key(KeyKind::kIgnored);
   }
 }

@@ -3,21 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace txt2 {
 namespace {
 
-// Bytes with pauses: '~' stands for a pause longer than any timeout.
+// Bytes with pauses: '|' stands for a pause longer than any timeout, '!'
+// for a break.
 class ScriptedBytes : public KeyBytes {
  public:
   explicit ScriptedBytes(std::string script) : script_(std::move(script)) {}
-  int next(int timeout_ms) override {
-    if (position_ < script_.size() && script_[position_] == '~') {
-      if (timeout_ms >= 0) return -1;
+
+ protected:
+  int fetch(int timeout_ms) override {
+    if (position_ < script_.size() && script_[position_] == '|') {
+      if (timeout_ms >= 0) return kNone;
       ++position_;
     }
-    if (position_ >= script_.size()) return -1;
+    if (position_ >= script_.size()) return kNone;
+    if (script_[position_] == '!') return kBreak;
     return static_cast<unsigned char>(script_[position_++]);
   }
 
@@ -26,22 +29,29 @@ class ScriptedBytes : public KeyBytes {
   std::size_t position_ = 0;
 };
 
-std::string decode_all(const std::string& script, std::size_t count) {
+// The keys of `script`, read until a break or `count` keys.
+std::string decode_all(const std::string& script, std::size_t count, KeyDecoding how) {
   ScriptedBytes bytes(script);
   std::string kinds;
   for (std::size_t i = 0; i < count; ++i) {
-    Key key = decode_key(bytes);
+    Key key = decode_key(bytes, how);
     switch (key.kind) {
-      case KeyKind::kCharacter: kinds += static_cast<char>(key.character); break;
+      case KeyKind::kCharacter:
+        kinds += "[" + std::string(reinterpret_cast<const char*>(key.bytes), key.size) + "]";
+        break;
       case KeyKind::kEnter: kinds += "<enter>"; break;
       case KeyKind::kBackspace: kinds += "<bs>"; break;
       case KeyKind::kEscape: kinds += "<esc>"; break;
       case KeyKind::kIgnored: kinds += "<ignored>"; break;
-      case KeyKind::kBreak: kinds += "<break>"; break;
+      case KeyKind::kBreak: return kinds + "<break>";
     }
   }
   return kinds;
 }
+
+constexpr KeyDecoding kTerminal{true, false};
+constexpr KeyDecoding kUtf8Terminal{true, true};
+constexpr KeyDecoding kPipe{false, false};
 
 TEST(KeyDecoder, TerminalBytesBecomeKeys) {
   struct Case {
@@ -50,19 +60,71 @@ TEST(KeyDecoder, TerminalBytesBecomeKeys) {
     std::size_t keys;
     std::string expected;
   } cases[] = {
-      {"letters", "ab", 2, "ab"},
-      {"LF is Enter", "\n", 1, "<enter>"},
-      {"CR is ignored", "\r\n", 2, "<ignored><enter>"},
+      {"letters", "ab", 2, "[a][b]"},
+      {"CR is Enter", "\rx", 2, "<enter>[x]"},
+      {"LF is Enter", "\nx", 2, "<enter>[x]"},
+      {"CR LF together is one Enter", "\r\nx", 2, "<enter>[x]"},
+      {"CR then LF later are two", "\r|\n", 2, "<enter><enter>"},
+      {"LF CR are two", "\n\r", 2, "<enter><enter>"},
+      {"a pasted line goes on after its Enter", "a\rb\r", 4, "[a]<enter>[b]<enter>"},
       {"both backspaces", std::string("\x08\x7f"), 2, "<bs><bs>"},
-      {"lone escape", "\x1b~a", 2, "<esc>a"},
-      {"arrow key", "\x1b[Ax", 2, "<ignored>x"},
-      {"function key with parameters", "\x1b[15~x", 1, "<ignored>"},
-      {"SS3 key", "\x1bOPx", 2, "<ignored>x"},
-      {"high bytes are characters", "\xc5\x82", 2, "\xc5\x82"},
-      {"other control codes", "\x01\t", 2, "<ignored><ignored>"},
-      {"end of the stream is Enter", "", 2, "<enter><enter>"},
+      {"lone escape", "\x1b|a", 2, "<esc>[a]"},
+      {"arrow key", "\x1b[Ax", 2, "<ignored>[x]"},
+      {"CSI with parameters", "\x1b[15~x", 2, "<ignored>[x]"},
+      {"CSI with parameters and intermediates", "\x1b[1;5 qx", 2, "<ignored>[x]"},
+      {"CSI private parameters", "\x1b[?25hx", 2, "<ignored>[x]"},
+      {"Linux console F1 to F5", "\x1b[[A\x1b[[Ex", 3, "<ignored><ignored>[x]"},
+      {"SS3 key", "\x1bOPx", 2, "<ignored>[x]"},
+      {"SS3 with a modifier (Shift-F1)", "\x1bO2Px", 2, "<ignored>[x]"},
+      {"SS3 with digits and ;", "\x1bO1;2Qx", 2, "<ignored>[x]"},
+      {"bracketed paste keeps the text between its markers",
+       "\x1b[200~ab\x1b[201~c", 5, "<ignored>[a][b]<ignored>[c]"},
+      {"a sequence cut short by a pause", "\x1b[1|x", 2, "<ignored>[x]"},
+      {"a sequence broken by a control byte leaves it", "\x1b[1\rx", 3,
+       "<ignored><enter>[x]"},
+      {"Alt and a key", "\x1bxy", 2, "<ignored>[y]"},
+      {"high bytes are characters of one byte", "\xc5\xbc", 2, "[\xc5][\xbc]"},
+      {"other control codes", "\x01\t\x04", 3, "<ignored><ignored><ignored>"},
+      {"a break", "a!b", 3, "[a]<break>"},
+      {"a break right after CR", "\r!", 2, "<break>"},
+      {"the end of the terminal's input is a break", "ab", 3, "[a][b]<break>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_all(c.script, c.keys), c.expected) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_all(c.script, c.keys, kTerminal), c.expected) << c.name;
+  }
+}
+
+TEST(KeyDecoder, AnswersPipedInEndAtLfAndIgnoreCr) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::size_t keys;
+    std::string expected;
+  } cases[] = {
+      {"LF", "a\nb", 3, "[a]<enter>[b]"},
+      {"CR LF", "a\r\nb", 4, "[a]<ignored><enter>[b]"},
+      {"the end of the input is Enter", "", 2, "<enter><enter>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_all(c.script, c.keys, kPipe), c.expected) << c.name;
+}
+
+TEST(KeyDecoder, AUtf8TerminalSendsWholeCharacters) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::size_t keys;
+    std::string expected;
+  } cases[] = {
+      {"two bytes", "\xc5\xbc\xc3\xb3", 2, "[\xc5\xbc][\xc3\xb3]"},
+      {"three bytes", "\xe2\x82\xac" "a", 2, "[\xe2\x82\xac][a]"},
+      {"four bytes", "\xf0\x9f\x98\x80", 1, "[\xf0\x9f\x98\x80]"},
+      {"a lead byte without its rest", "\xc5" "a", 2, "[\xc5][a]"},
+      {"a lead byte cut short by a pause", "\xe2\x82|a", 2, "[\xe2\x82][a]"},
+      {"a stray continuation byte", "\xbc" "a", 2, "[\xbc][a]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_all(c.script, c.keys, kUtf8Terminal), c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,50 +1,89 @@
 #include "platform/posix_console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-#include "platform/key_decoder.h"
 #include "platform/posix_io.h"
 #include "platform/posix_signals.h"
 
 namespace txt2 {
 namespace {
 
-// Polls one descriptor; a SIGINT ends the wait.
-class DescriptorKeyBytes : public KeyBytes {
- public:
-  explicit DescriptorKeyBytes(int fd) : fd_(fd) {}
-  int next(int timeout_ms) override {
-    for (;;) {
-      if (break_requested()) return -2;
-      struct pollfd p {fd_, POLLIN, 0};
-      int ready = ::poll(&p, 1, timeout_ms);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return -1;
-      unsigned char byte;
-      ssize_t n = ::read(fd_, &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return -1;
-      return byte;
-    }
-  }
+// Whether descriptor `fd` is the terminal open on `terminal`.
+bool same_terminal(int fd, int terminal) {
+  struct stat a, b;
+  return ::isatty(fd) && ::fstat(fd, &a) == 0 && ::fstat(terminal, &b) == 0 &&
+         a.st_rdev == b.st_rdev;
+}
 
- private:
-  int fd_;
-};
+// Whether the user's locale gives the terminal the UTF-8 character set.
+// The program's own locale stays "C".
+bool locale_is_utf8() {
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  std::string before = now ? now : "C";
+  bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr &&
+              std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, before.c_str());
+  return utf8;
+}
+
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
+
+int DescriptorKeyBytes::ended() {
+  if (!terminal_) return kNone;
+  hung_up_ = true;
+  return kBreak;
+}
+
+int DescriptorKeyBytes::fetch(int timeout_ms) {
+  for (;;) {
+    if (break_requested()) return kBreak;
+    if (hung_up_) return kBreak;
+    struct pollfd p {fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return ended();
+    if (ready == 0) return kNone;
+    if (!(p.revents & POLLIN)) return ended();
+    unsigned char byte;
+    ssize_t n = ::read(fd_, &byte, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return ended();
+    return byte;
+  }
+}
 
 PosixConsole::PosixConsole() {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && ::isatty(fd)) {
     terminal_ = true;
     in_fd_ = out_fd_ = fd;
-    saved_valid_ = tcgetattr(fd, &saved_) == 0;
+    bytes_ = DescriptorKeyBytes(fd, true);
+    decoding_ = KeyDecoding{true, locale_is_utf8()};
+    settings_valid_ = tcgetattr(fd, &original_) == 0;
+    if (settings_valid_) {
+      running_ = original_;
+      running_.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+      if (!same_terminal(0, fd)) running_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      keys_ = original_;
+      keys_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      keys_.c_lflag |= ISIG;
+      keys_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+      keys_.c_cc[VMIN] = 1;
+      keys_.c_cc[VTIME] = 0;
+      apply(running_);
+    }
   } else if (fd >= 0) {
     ::close(fd);
   }
@@ -53,6 +92,13 @@ PosixConsole::PosixConsole() {
 PosixConsole::~PosixConsole() {
   restore();
   if (terminal_) ::close(out_fd_);
+}
+
+void PosixConsole::apply(const struct termios& settings) {
+  if (!settings_valid_ || restored_) return;
+  terminal_state(TerminalState{out_fd_, original_, settings,
+                               std::string_view(color_, color_size_)});
+  tcsetattr(out_fd_, TCSANOW, &settings);
 }
 
 void PosixConsole::write(std::string_view text) {
@@ -67,60 +113,56 @@ void PosixConsole::set_color(int color) {
   static const int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                90, 94, 92, 96, 91, 95, 93, 97};
   if (!terminal_) return;
-  char sequence[16];
-  int n = std::snprintf(sequence, sizeof sequence, "\x1b[25;%dm", kSgr[color & 15]);
-  write(std::string_view(sequence, static_cast<std::size_t>(n)));
+  int n = std::snprintf(color_, sizeof color_, "\x1b[25;%dm", kSgr[color & 15]);
+  color_size_ = static_cast<std::size_t>(n);
+  if (settings_valid_) {
+    terminal_state(TerminalState{out_fd_, original_, running_,
+                                 std::string_view(color_, color_size_)});
+  }
+  write(std::string_view(color_, color_size_));
 }
 
-void PosixConsole::enter_key_mode() {
-  if (!terminal_ || !saved_valid_) return;
-  struct termios keys = saved_;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  keys.c_lflag |= ISIG;
-  keys.c_iflag |= ICRNL;  // Enter arrives as LF
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
-  settings_to_restore(out_fd_, &saved_);
-  tcsetattr(out_fd_, TCSANOW, &keys);
-  changed_ = true;
-}
+void PosixConsole::begin_answer() { apply(keys_); }
 
-void PosixConsole::begin_answer() { enter_key_mode(); }
-
-void PosixConsole::end_answer() { restore(); }
+void PosixConsole::end_answer() { apply(running_); }
 
 Key PosixConsole::read_key() {
-  DescriptorKeyBytes bytes(in_fd_);
-  return decode_key(bytes);
+  Key key = decode_key(bytes_, decoding_);
+  if (bytes_.hung_up()) hung_up_ = true;
+  return key;
 }
 
 void PosixConsole::wait_for_key() {
   // Without a terminal nobody is there to press a key: no run may hang on
   // an idle pipe or connection.
   if (!terminal_) return;
-  enter_key_mode();
+  apply(keys_);
   for (;;) {
     if (break_requested()) break;
     struct pollfd p {in_fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
-    break;  // a key, the end of the input, or a descriptor that cannot be read
+    // A terminal that hung up or cannot be read ends the run like a break.
+    if (ready < 0 || (p.revents & kGone)) hung_up_ = true;
+    break;
   }
-  restore();
+  apply(running_);
 }
 
-bool PosixConsole::break_pending() { return break_requested(); }
+bool PosixConsole::break_pending() { return break_requested() || hung_up_; }
 
 void PosixConsole::discard_typeahead() {
+  bytes_.forget();
   if (terminal_) tcflush(in_fd_, TCIFLUSH);
 }
 
 void PosixConsole::restore() {
-  if (!changed_) return;
+  if (restored_ || !terminal_) return;
+  restored_ = true;
+  terminal_state(TerminalState{-1, {}, {}, {}});
   // TCSANOW keeps the keys typed ahead for whatever reads the terminal next.
-  tcsetattr(out_fd_, TCSANOW, &saved_);
-  changed_ = false;
-  settings_to_restore(-1, nullptr);
+  if (settings_valid_) tcsetattr(out_fd_, TCSANOW, &original_);
+  if (color_size_ > 0) write(kDefaultColors);
 }
 
 }  // namespace txt2

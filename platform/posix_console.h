@@ -5,9 +5,34 @@
 #include <termios.h>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 
 namespace txt2 {
 
+// Key bytes from a descriptor, one at a time. A break ends a wait; at a
+// terminal, an input that has ended or fails (a hangup) counts as a break.
+class DescriptorKeyBytes : public KeyBytes {
+ public:
+  DescriptorKeyBytes(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
+  bool hung_up() const { return hung_up_; }
+
+ protected:
+  int fetch(int timeout_ms) override;
+
+ private:
+  int ended();
+  int fd_;
+  bool terminal_;
+  bool hung_up_ = false;
+};
+
+// While the program runs, the terminal does not echo the keys typed ahead
+// or Ctrl-C, so that the program's "^C" is the only one (when standard
+// input is the terminal itself, a text typed there is still echoed, and
+// only control keys are not shown). While an answer is read or a key
+// awaited it is in key mode: non-canonical, no echo, CR and LF apart.
+// Every way out puts back the settings found at start, and the default
+// colours when the program set a colour.
 class PosixConsole : public Console {
  public:
   // Opens /dev/tty; without it falls back to standard error and input.
@@ -31,14 +56,21 @@ class PosixConsole : public Console {
   int terminal() const { return terminal_ ? out_fd_ : -1; }
 
  private:
-  void enter_key_mode();
+  void apply(const struct termios& settings);
 
   bool terminal_ = false;
   int in_fd_ = 0;
   int out_fd_ = 2;
-  bool saved_valid_ = false;
-  bool changed_ = false;
-  struct termios saved_ {};
+  bool settings_valid_ = false;
+  bool restored_ = false;
+  bool hung_up_ = false;
+  struct termios original_ {};
+  struct termios running_ {};
+  struct termios keys_ {};
+  char color_[16] = {};
+  std::size_t color_size_ = 0;
+  KeyDecoding decoding_{false, false};
+  DescriptorKeyBytes bytes_{0, false};
 };
 
 }  // namespace txt2

@@ -79,14 +79,15 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
 ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                   std::size_t& got) {
   got = 0;
-  // Ctrl-C ends the text: no read after it, which could block for good.
-  if (break_requested()) return kOk;
+  // Ctrl-C cuts the text short: no read after it, which could block for
+  // good, and no conversion goes on as if the text had ended.
+  if (break_requested()) return kBreakInterrupted;
   // A descriptor left non-blocking is waited for, as a blocking one would be.
   ssize_t n;
   for (;;) {
     n = ::read(handle, buffer, size);
     if (n >= 0 || (errno != EINTR && !would_block(errno))) break;
-    if (break_requested()) return kOk;
+    if (break_requested()) return kBreakInterrupted;
     if (errno != EINTR) wait_ready(handle, POLLIN);
   }
   if (n < 0) return dos_error(errno);

@@ -1,28 +1,47 @@
 #include "platform/posix_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
+
+#include "platform/posix_io.h"
 
 namespace txt2 {
 namespace {
 
 volatile sig_atomic_t g_break = 0;
-volatile sig_atomic_t g_restore_fd = -1;
-struct termios g_restore_settings;
+
+// The terminal as the handlers see it; changed only with the signals
+// blocked, so that a handler never sees half of it.
+int g_fd = -1;
+struct termios g_original;
+struct termios g_current;
+char g_color[16];
+std::size_t g_color_size = 0;
 
 void on_interrupt(int) { g_break = 1; }
 
+void put_terminal_back() {
+  if (g_fd < 0) return;
+  tcsetattr(g_fd, TCSANOW, &g_original);
+  if (g_color_size > 0) write_all(g_fd, kDefaultColors.data(), kDefaultColors.size());
+}
+
 void on_terminate(int signal_number) {
-  if (g_restore_fd >= 0) tcsetattr(g_restore_fd, TCSANOW, &g_restore_settings);
+  put_terminal_back();
   ::signal(signal_number, SIG_DFL);
+  // Delivered, by its default action, as soon as this handler returns; a
+  // fault comes again at once.
   ::raise(signal_number);
 }
 
-// Installs the handler unless the signal came ignored.
-void handle(int signal_number, void (*handler)(int)) {
-  struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+void on_stop(int signal_number);
+
+void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -30,21 +49,78 @@ void handle(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// Ctrl-Z: stops with the terminal put back; going on, the program's own
+// settings and colour come back.
+void on_stop(int signal_number) {
+  int saved_errno = errno;
+  put_terminal_back();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here
+  install(signal_number, on_stop);
+  if (g_fd >= 0) {
+    tcsetattr(g_fd, TCSANOW, &g_current);
+    write_all(g_fd, g_color, g_color_size);
+  }
+  errno = saved_errno;
+}
+
+// Installs the handler unless the signal came ignored.
+void handle(int signal_number, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  install(signal_number, handler);
+}
+
+// The signals whose default action ends the process, but SIGINT (the
+// break), SIGPIPE and SIGXFSZ (ignored).
+constexpr int kTerminating[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
 }  // namespace
 
 void install_signal_handlers() {
   handle(SIGINT, on_interrupt);
   for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_IGN);
-  for (int s : {SIGTERM, SIGHUP, SIGQUIT}) handle(s, on_terminate);
+  for (int s : kTerminating) handle(s, on_terminate);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s, on_terminate);
+#endif
+  handle(SIGTSTP, on_stop);
 }
 
 bool break_requested() { return g_break != 0; }
 
-void settings_to_restore(int fd, const struct termios* settings) {
-  g_restore_fd = -1;
-  if (fd < 0) return;
-  g_restore_settings = *settings;
-  g_restore_fd = fd;
+void terminal_state(const TerminalState& state) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g_fd = state.fd;
+  g_original = state.original;
+  g_current = state.current;
+  g_color_size = std::min(state.color.size(), sizeof g_color);
+  std::memcpy(g_color, state.color.data(), g_color_size);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace txt2

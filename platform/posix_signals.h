@@ -1,10 +1,14 @@
-// The programs' signal handling: SIGINT only marks a break, SIGPIPE is
-// ignored, and a terminating signal puts the terminal back before it ends
-// the program. A signal that the program was started with ignored stays
-// ignored.
+// The programs' signal handling. SIGINT only marks a break; SIGPIPE and
+// SIGXFSZ are ignored. Every signal whose default action ends the process
+// first puts the terminal back as the program found it (settings and
+// colours), then ends the process by that signal. SIGTSTP puts the terminal back before
+// the stop and, when the program goes on, the settings it runs with. A
+// signal that the program was started with ignored stays ignored.
 #pragma once
 
 #include <termios.h>
+
+#include <string_view>
 
 namespace txt2 {
 
@@ -13,8 +17,18 @@ void install_signal_handlers();
 // Whether Ctrl-C (SIGINT) came since program start.
 bool break_requested();
 
-// The terminal settings a terminating signal restores, while they differ
-// from the terminal's current ones; fd -1 forgets them.
-void settings_to_restore(int fd, const struct termios* settings);
+// What the handlers know of the terminal `fd`: the settings it had at start,
+// the ones the program has set now, and the colour the program has set
+// (empty: none, so none is reset). fd -1 forgets the terminal.
+struct TerminalState {
+  int fd;
+  struct termios original;
+  struct termios current;
+  std::string_view color;  // the sequence that sets the program's colour
+};
+void terminal_state(const TerminalState& state);
+
+// Sets the terminal's default colours back.
+constexpr std::string_view kDefaultColors = "\x1b[39m";
 
 }  // namespace txt2

@@ -200,8 +200,9 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     assert "rc=255" in t.lines()
     assert "^C" in "\n".join(t.lines())
     assert settings_restored(work)
-    # The lines read before it are converted.
-    assert (work / "typed.bat").read_bytes() == b"@echo off\r\necho first line\r\n"
+    # The conversion stops there: less than a block was written, so the
+    # file stays empty, without the line or an end.
+    assert (work / "typed.bat").read_bytes() == b""
 
 
 @pytest.mark.parametrize("program,output", [("txt2bat", b"@echo off\r\necho first line\r\n"
