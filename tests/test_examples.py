@@ -1,0 +1,163 @@
+"""The examples of the README and the manual page, run as they are written
+there, in a folder of small sample files, without a terminal unless the
+example is about one. Each example must still stand in its document word for
+word, so that a changed example cannot leave its test behind."""
+import os
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import BIN, program, text_lines
+
+ROOT = os.path.join(os.path.dirname(__file__), "..")
+NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
+HELLO = b"Witaj!\r\n"
+LONG = b"a line of text\r\n" * 20000
+REPORT = (b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
+          b"Ilosc lini w pliku notes.bat : 4\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+NOTES_BAT = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+PAS_OF_NOTHING = b"Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n"
+
+
+def readme():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        return f.read()
+
+
+def manual():
+    """The manual page's text with the roff escapes the examples use undone."""
+    with open(os.path.join(ROOT, "man", "txt2.1"), encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace("\\(dq", '"').replace("\\-", "-")
+    return re.sub(r"^\.[A-Z]+ ", "", text, flags=re.M)
+
+
+DOCUMENTS = {"README": readme, "manual": manual}
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "notes.txt").write_bytes(NOTES)
+    (tmp_path / "-notes.txt").write_bytes(NOTES)
+    (tmp_path / "hello.txt").write_bytes(HELLO)
+    (tmp_path / "long.txt").write_bytes(LONG)
+    (tmp_path / "samples").mkdir()
+    shutil.copy(os.path.join(ROOT, "samples", "powitanie.txt"), tmp_path / "samples")
+    (tmp_path / "build").mkdir()
+    os.symlink(os.path.abspath(os.path.dirname(program("txt2bat"))), tmp_path / "build" / "programs")
+    return tmp_path
+
+
+def sh(work, command, answers=b""):
+    env = dict(os.environ, PATH=os.path.abspath(BIN) + ":" + os.environ["PATH"])
+    return subprocess.run(["sh", "-c", command], cwd=work, env=env, input=answers,
+                          capture_output=True, start_new_session=True, timeout=60)
+
+
+def com_image(text, pause):
+    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15])
+    return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay
+                    for c in text) + bytes([0xB4, 0x4C, 0xCD, 0x21])
+
+
+def first_command(work, r):
+    assert r.returncode == 0
+    text = (work / "samples" / "powitanie.txt").read_bytes()
+    assert r.stdout == (work / "build" / "powitanie.bat").read_bytes()
+    assert r.stdout == b"@echo off\r\n" + b"".join(b"echo " + line + b"\r\n" if line else b"echo.\r\n"
+                                                  for line in text_lines(text))
+
+
+def both_names_given(work, r):
+    assert r.returncode == 0
+    assert r.stderr == REPORT  # the report the README shows, and no question
+    assert (work / "notes.bat").read_bytes() == NOTES_BAT
+
+
+def asks_for_both_names(work, r):
+    assert r.returncode == 0
+    assert b"Podaj nazwe pliku tekstowego >>notes.txt\r\n" in r.stderr
+    assert b"Podaj nazwe pliku PAS >>notes.pas\r\n" in r.stderr
+    assert (work / "notes.pas").read_bytes().startswith(b"Program Text_wyswietlany;\r\n")
+
+
+def pause_2(work, r):
+    assert r.returncode == 0
+    assert b"Podaj" not in r.stderr
+    assert (work / "HELLO.COM").read_bytes() == com_image(HELLO, 2)
+
+
+def from_the_pipe(work, r):
+    assert r.returncode == 0
+    assert (work / "notes.kvt").read_bytes() == \
+        b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
+
+
+def name_after_double_dash(work, r):
+    # No output name: the end of input answers the question with Enter.
+    assert r.returncode == 0
+    assert r.stdout == NOTES_BAT
+
+
+def closed_standard_output(work, r):
+    assert r.returncode == 6
+    assert r.stderr.endswith(b"Blad dysku lub plik /dev/stdout jest otwarty przez inny program\r\n")
+
+
+def stopped_by_a_closed_pipe(work, r):
+    assert r.stdout == b"@echo off\r\n"
+    assert r.stderr.endswith(b"Runtime error 032 at 0000:0000.\r\n")
+
+
+def help_to_a_full_device(work, r):
+    assert r.returncode == 101
+    assert r.stderr == b"Runtime error 101 at 0000:0000.\r\n"
+
+
+def pascal_of_nothing(work, r):
+    assert r.returncode == 0
+    assert r.stdout == PAS_OF_NOTHING
+    assert r.stderr.endswith(b"Podaj nazwe pliku tekstowego >>\r\nPodaj nazwe pliku PAS >>\r\n"
+                             b"Ilosc lini w pliku  : 6\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+
+
+EXAMPLES = [
+    # (command as written, documents that show it, answers, check)
+    ("build/programs/txt2bat samples/powitanie.txt build/powitanie.bat && cat build/powitanie.bat",
+     ["README"], b"", first_command),
+    ("txt2bat notes.txt notes.bat", ["README", "manual"], b"", both_names_given),
+    ("txt2pas", ["README"], b"notes.txt\nnotes.pas\n", asks_for_both_names),
+    ("txt2com hello.txt HELLO.COM 2", ["README", "manual"], b"", pause_2),
+    ('cat notes.txt | txt2kvt "" notes.kvt', ["README", "manual"], b"", from_the_pipe),
+    ("txt2bat -- -notes.txt", ["README"], b"", name_after_double_dash),
+    ("txt2bat notes.txt /dev/stdout >&-", ["README"], b"", closed_standard_output),
+    ("txt2bat long.txt /dev/stdout | head -1", ["README"], b"", stopped_by_a_closed_pipe),
+    ("txt2bat --help > /dev/full", ["README"], b"", help_to_a_full_device),
+    ("txt2pas < /dev/null", ["manual"], b"", pascal_of_nothing),
+]
+
+
+@pytest.mark.parametrize("command,documents,answers,check", EXAMPLES,
+                         ids=[e[0] for e in EXAMPLES])
+def test_example_does_what_its_document_says(work, command, documents, answers, check):
+    for document in documents:
+        assert command in DOCUMENTS[document](), f"{document} no longer shows {command!r}"
+    check(work, sh(work, command, answers))
+
+
+def test_pascal_of_nothing_at_a_terminal(work):
+    # The manual: at a terminal the questions are asked and answered there,
+    # and the program appears on the terminal.
+    terminal = pytest.importorskip("test_terminal")
+    t = terminal.Terminal(work, "txt2pas < /dev/null; echo rc=$?")
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku PAS >>")
+    t.send("\r")
+    t.wait_for("rc=0")
+    t.finish()
+    screen = "\n".join(t.lines())
+    assert "Program Text_wyswietlany;\nUSES Crt,DOS;\nBEGIN\nWRITELN('');\n\nEND.\n" \
+        "Ilosc lini w pliku  : 6" in screen
