@@ -15,6 +15,15 @@ void report_reopen_failure(Platform& platform, ErrorNumber error) {
   sound_alarm(platform);
 }
 
+// The text does not fit a COM program: said below what the screen shows,
+// in the failure colour with the short failure tone, and no key waited for.
+void report_text_too_long(Platform& platform, std::size_t records) {
+  set_text_color(platform, kFailureColor);
+  show_line(platform, BoundedString::join({kTextTooLong, std::to_string(records), kCharacters})
+                          .view());
+  platform.speaker.tone(kFailureToneHz, kOutputFailureToneMs * 1000);
+}
+
 }  // namespace
 
 int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboard) {
@@ -48,8 +57,11 @@ void sound_alarm(Platform& platform) {
 }
 
 ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
-                                 const Arguments& arguments, TextInput& keyboard) {
-  std::string delay_code = make_delay_code(read_pause(platform, arguments, keyboard));
+                                 const Arguments& arguments, TextInput& keyboard,
+                                 bool& too_long) {
+  too_long = false;
+  int pause = read_pause(platform, arguments, keyboard);
+  ComImage image = start_image(make_delay_code(pause));
 
   if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
     report_reopen_failure(platform, e);
@@ -58,36 +70,42 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
     report_reopen_failure(platform, e);
   }
 
-  // A record is the character part followed by the delay code.
-  char record[13] = {'\xB4', '\x02', '\xB2', 0, '\xCD', '\x21'};
-  delay_code.copy(record + 6, delay_code.size());
-  std::string_view whole(record, 6 + delay_code.size());
-  std::uint8_t previous = 0;
-  for (;;) {
-    std::uint8_t c;
-    if (ErrorNumber e = read_char(files.input, c); e != kOk) return e;
-    // A lone LF is typed as CR LF, as DOS ends a line.
-    if (c == kLineFeed && previous != kCarriageReturn) {
-      record[3] = static_cast<char>(kCarriageReturn);
-      if (ErrorNumber e = write_text(files.output, whole); e != kOk) return e;
-    }
-    previous = c;
-    record[3] = static_cast<char>(c);
-    if (ErrorNumber e = write_text(files.output, whole); e != kOk) return e;
-    bool end;
-    if (ErrorNumber e = at_end(files.input, end); e != kOk) return e;
-    if (end) break;
+  // The first byte gets its record whatever it is, a SUB included; the
+  // rest run up to a SUB. Reading stops at the first byte that does not fit.
+  std::uint8_t first;
+  if (ErrorNumber e = read_char(files.input, first); e != kOk) return e;
+  bool fits = add_records(image, std::string_view(reinterpret_cast<char*>(&first), 1));
+  while (fits) {
+    std::string_view run;
+    if (ErrorNumber e = read_bytes(files.input, run); e != kOk) return e;
+    if (run.empty()) break;
+    fits = add_records(image, run);
   }
-  if (ErrorNumber e = write_text(files.output, kEndRecord); e != kOk) return e;
+  if (!fits) {
+    // Nothing has been written: the output stays empty.
+    report_text_too_long(platform, max_records(pause));
+    too_long = true;
+  } else {
+    end_image(image);
+    std::string_view bytes = image_bytes(image);
+    for (std::size_t at = 0; at < bytes.size(); at += kBlockSize) {
+      if (ErrorNumber e = write_text(files.output, bytes.substr(at, kBlockSize)); e != kOk) {
+        return e;
+      }
+    }
+  }
   if (ErrorNumber e = close(files.input); e != kOk) return e;
   return close(files.output);
 }
 
 int run_txt2com(Platform& platform, const Arguments& arguments) {
-  return run_program(platform, kTxt2ComIdentity, arguments,
-                     [&](ConversionFiles& files, TextInput& keyboard) {
-                       return generate_com_program(platform, files, arguments, keyboard);
-                     });
+  bool too_long = false;
+  int code = run_program(platform, kTxt2ComIdentity, arguments,
+                         [&](ConversionFiles& files, TextInput& keyboard) {
+                           return generate_com_program(platform, files, arguments, keyboard,
+                                                       too_long);
+                         });
+  return code == 0 && too_long ? kTextTooLongExitCode : code;
 }
 
 }  // namespace txt2

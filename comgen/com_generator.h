@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comgen/com_image.h"
 #include "frontend/frontend.h"
 
 namespace txt2 {
@@ -11,6 +12,11 @@ namespace txt2 {
 constexpr std::string_view kPausePrompt = "Podaj opoznienie ( od 1 do 5, 0-brak ) >> ";
 constexpr std::string_view kReopenFailure = "Blad nr : ";
 constexpr int kMaxPause = 5;
+// A text whose image would not fit: "... najwyzej 10836 znakow" (or 5001).
+constexpr std::string_view kTextTooLong = "Tekst jest za dlugi na program COM: najwyzej ";
+constexpr std::string_view kCharacters = " znakow";
+// DOS's "insufficient memory", which it gives a COM program too big to load.
+constexpr int kTextTooLongExitCode = 8;
 
 // The pause 0..5 from the first character of argument 3, or else from the
 // first character of the answer to the pause prompt.
@@ -20,14 +26,15 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
 // Empty for pause 0.
 std::string make_delay_code(int pause);
 
-// MOV AH,4Ch; INT 21h.
-constexpr std::string_view kEndRecord = "\xB4\x4C\xCD\x21";
-
-// Reopens both files, writes the COM image (for each input byte c:
-// MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record) and closes them. Gives the error
-// number that ends the run, 0 when the image is complete.
+// Reopens both files, builds the COM image in memory (for each input byte
+// c: MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record),
+// writes it in blocks and closes both files. Gives the error number that
+// ends the run, 0 otherwise. A text whose image would be larger than
+// kComImageLimit is reported on the screen instead, with `too_long` set
+// and nothing written.
 ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
-                                 const Arguments& arguments, TextInput& keyboard);
+                                 const Arguments& arguments, TextInput& keyboard,
+                                 bool& too_long);
 
 // n units of 65,536 microseconds: the interval whose high word is n.
 constexpr std::uint32_t units(std::uint16_t n) { return std::uint32_t{n} << 16; }

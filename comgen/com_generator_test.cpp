@@ -86,6 +86,85 @@ TEST(ComGenerator, ImageLengthIs6nOr13nPlus4) {
   EXPECT_EQ(Txt2Com("", {"in.txt", "out.com", "3"}).image.size(), 17u);
 }
 
+const char kHeading[] = "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n";
+
+TEST(ComGenerator, TheImageIsLimitedToWhatDosLoads) {
+  std::string x = "x";
+  auto times = [](const std::string& piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* pause;
+    std::size_t image;  // 0: too long
+  } cases[] = {
+      {"10836 bytes", times(x, 10836), "0", 65020},
+      {"10837 bytes", times(x, 10837), "0", 0},
+      {"5001 bytes, pause 3", times(x, 5001), "3", 65017},
+      {"5002 bytes, pause 3", times(x, 5002), "3", 0},
+      {"5002 bytes, pause 1", times(x, 5002), "1", 0},
+      {"10836 bytes behind a SUB do not count", times(x, 10836) + "\x1a" + times(x, 100), "0",
+       65020},
+      {"a SUB first and 10835 more", "\x1a" + times(x, 10835), "0", 65020},
+      {"lone LFs count their CR", times("a\n", 3612), "0", 65020},
+      {"one more byte behind them", times("a\n", 3612) + "b", "0", 0},
+      {"a lone LF as the last record", times(x, 10834) + "\n", "0", 65020},
+      {"a lone LF one record past", times(x, 10835) + "\n", "0", 0},
+      {"CR LF as the last records", times(x, 10834) + "\r\n", "0", 65020},
+      {"a megabyte", times(x, 1 << 20), "5", 0},
+  };
+  for (const Case& c : cases) {
+    Txt2Com run(c.input, {"in.txt", "out.com", c.pause});
+    if (c.image != 0) {
+      EXPECT_EQ(run.code, 0) << c.name;
+      EXPECT_EQ(run.image.size(), c.image) << c.name;
+      EXPECT_EQ(run.image.substr(run.image.size() - 4), "\xB4\x4C\xCD\x21") << c.name;
+      EXPECT_EQ(run.fake.console.screen, kHeading) << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.code, 8) << c.name;
+    EXPECT_EQ(run.image, "") << c.name;
+    EXPECT_TRUE(run.fake.files.write_sizes.empty()) << c.name;
+    EXPECT_EQ(run.fake.process.standard_output, "") << c.name;  // no run-time error line
+    std::string limit = std::string(c.pause) == "0" ? "10836" : "5001";
+    EXPECT_EQ(run.fake.console.screen,
+              std::string(kHeading) + "<color 5>Tekst jest za dlugi na program COM: najwyzej " +
+                  limit + " znakow\r\n")
+        << c.name;
+    EXPECT_EQ(run.fake.speaker.events, std::vector<std::string>{"tone 100 100000"}) << c.name;
+    // Reading stops at the first byte past the limit.
+    EXPECT_LE(run.fake.files.read_calls, 86) << c.name;
+    EXPECT_TRUE(run.fake.files.open_handles.empty()) << c.name;
+  }
+}
+
+TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocks) {
+  for (bool device : {false, true}) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = std::string(1000, 'x');
+    if (device) fake.files.devices.insert("out.com");
+    ASSERT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 0);
+    std::vector<std::size_t> expected(6004 / 128, 128);
+    expected.push_back(6004 % 128);
+    EXPECT_EQ(fake.files.write_sizes, expected) << device;
+    EXPECT_EQ(fake.files.files["out.com"].size(), 6004u);
+  }
+}
+
+TEST(ComGenerator, AFailedReadLeavesTheOutputEmpty) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = std::string(1000, 'x');
+  fake.files.read_chunk = 100;
+  fake.files.read_error = 162;
+  fake.files.read_fail_after = 3;
+  EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 162);
+  EXPECT_EQ(fake.files.files["out.com"], "");
+  EXPECT_EQ(fake.process.standard_output, "Runtime error 162 at 0000:0000.\r\n");
+}
+
 TEST(ComGenerator, PauseFromArgumentThree) {
   struct Case {
     const char* argument;
@@ -143,8 +222,11 @@ struct Reopen {
     EXPECT_EQ(create(files.output, fake.platform, "out.com"), kOk);
   }
   ErrorNumber generate() {
-    return generate_com_program(fake.platform, files, Arguments{{"in.txt", "out.com", "0"}},
-                                keyboard);
+    bool too_long = false;
+    ErrorNumber e = generate_com_program(fake.platform, files,
+                                         Arguments{{"in.txt", "out.com", "0"}}, keyboard, too_long);
+    EXPECT_FALSE(too_long);
+    return e;
   }
 };
 

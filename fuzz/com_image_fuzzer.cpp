@@ -1,7 +1,7 @@
 // Runs txt2com on arbitrary input bytes with an arbitrary pause argument and
 // checks the image: one record per byte read up to a SUB that is not the
 // first byte (and one for the CR that a lone LF gets), each record holding
-// its byte, then the end record.
+// its byte, then the end record; a text past the limit writes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   txt2::FakePlatform fake;
   fake.files.files["in"] = text;
   int code = txt2::run_txt2com(fake.platform, txt2::Arguments{{"in", "out", pause_argument}});
-  if (code != 0) std::abort();
 
   int pause = pause_argument[0] >= '0' && pause_argument[0] <= '9' ? pause_argument[0] - '0' : 0;
   if (pause > 5) pause = 5;
@@ -32,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.empty()) kept = "\x1a";
   std::size_t record = pause ? 13 : 6;
   const std::string& image = fake.files.files["out"];
+  // An image past 65,024 bytes is not written: exit code 8, nothing in the file.
+  if (record * kept.size() + 4 > 65024) {
+    if (code != 8 || !image.empty()) std::abort();
+    return 0;
+  }
+  if (code != 0) std::abort();
   if (image.size() != record * kept.size() + 4) std::abort();
   for (std::size_t i = 0; i < kept.size(); ++i) {
     std::string expected = std::string("\xB4\x02\xB2") + kept[i] + "\xCD\x21";

@@ -38,10 +38,12 @@ def expected_output(program, text):
 
 
 def expected_image(text, pause):
+    """The COM image of a text, or None when it is larger than 65,024 bytes."""
     delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
     kept = dos_text(text[:1] + text[1:].split(b"\x1a")[0]) if text else b"\x1a"
-    return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
+    image = b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
         bytes([0xB4, 0x4C, 0xCD, 0x21])
+    return image if len(image) <= 65024 else None
 
 
 def all_bytes(seed, size):
@@ -82,8 +84,9 @@ def test_txt2com_on_any_bytes(tmp_path, name):
     (tmp_path / "in.txt").write_bytes(text)
     for pause in (0, 4):
         r = run("txt2com", "in.txt", "out.com", str(pause), cwd=tmp_path)
-        assert (r.returncode, r.stdout) == (0, b"")
-        assert (tmp_path / "out.com").read_bytes() == expected_image(text, pause)
+        expected = expected_image(text, pause)
+        assert (r.returncode, r.stdout) == (0 if expected else 8, b"")
+        assert (tmp_path / "out.com").read_bytes() == (expected or b"")
 
 
 LF_TEXTS = {
@@ -127,7 +130,11 @@ def small_disk(tmp_path):
 
 @pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
 def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
-    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * 10000)
+    # A COM image (at most 65,024 bytes) fills half the disk at most.
+    if program == "txt2com":
+        subprocess.run(["mount", "-o", "remount,size=32k", str(small_disk)], check=True)
+    lines = 300 if program == "txt2com" else 10000
+    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * lines)
     r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"), "1", cwd=tmp_path)
     assert r.returncode == 101
     assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"

@@ -61,6 +61,17 @@ def test_com_programs_type_the_text_in_dos(tmp_path):
         assert typed == expected, name
 
 
+def test_a_com_program_of_the_largest_size_types_the_whole_text_in_dos(tmp_path):
+    # 10,836 records, the lone LFs' CRs counted: an image of 65,020 bytes.
+    text = b"".join(b"Linia %d tekstu, ktory ma LF na koncu.\n" % i for i in range(230))
+    text += b"x" * (10836 - len(dos_text(text)))
+    (tmp_path / "in.txt").write_bytes(text)
+    assert run("txt2com", "in.txt", "BIG.COM", "0", cwd=tmp_path).returncode == 0
+    assert (tmp_path / "BIG.COM").stat().st_size == 65020
+    dosbox(tmp_path, ["BIG.COM > BIG.OUT"])
+    assert (tmp_path / "BIG.OUT").read_bytes() == dos_text(text)
+
+
 def test_batch_files_echo_the_text_in_dos(tmp_path):
     cases = []
     for i, (name, text) in enumerate(TEXTS.items()):

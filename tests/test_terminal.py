@@ -183,6 +183,22 @@ def test_screen_is_cleared_first(work):
     assert t.lines()[2] == "Ilosc lini w pliku out.pas : 8"
 
 
+def test_a_text_too_long_for_a_com_program_is_said_below_the_screen(work):
+    (work / "big.txt").write_bytes(b"x" * 5002)
+    t = Terminal(work, script("txt2com big.txt BIG.COM"))
+    t.wait_for("Podaj opoznienie")
+    t.send("1\r")
+    t.wait_for("rc=")  # no key is waited for
+    t.finish()
+    assert t.lines()[:5] == ["Konwerter plikow TXT na COM z opoznieniem", "",
+                             "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 1",
+                             "Tekst jest za dlugi na program COM: najwyzej 5001 znakow", "rc=8"]
+    assert t.screen.buffer[3][0].fg == "magenta"
+    assert b"\a" in t.raw
+    assert settings_restored(work)
+    assert (work / "BIG.COM").read_bytes() == b""
+
+
 def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     # The text is read from standard input, the terminal itself: Ctrl-C ends
     # the blocking read, and the run ends as for any Ctrl-C.
