@@ -35,8 +35,11 @@ int pipe_placeholder() {
   if (::pipe(ends) != 0) return -1;
   int read_end = above_standard(ends[0]);
   int write_end = above_standard(ends[1]);
-  std::string path = "/proc/self/fd/" + std::to_string(read_end);
-  int fd = read_end < 0 || write_end < 0 ? -1 : above_standard(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  int fd = -1;
+  if (read_end >= 0 && write_end >= 0) {
+    std::string path = "/proc/self/fd/" + std::to_string(read_end);
+    fd = above_standard(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  }
   struct stat info;
   if (fd < 0 || ::fstat(fd, &info) != 0) {
     for (int end : {read_end, write_end, fd}) {

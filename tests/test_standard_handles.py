@@ -97,7 +97,8 @@ def test_error_line_goes_to_standard_error_when_the_output_is_a_closed_pipe(work
 @pytest.mark.parametrize("option", ["--help", "--version"])
 def test_help_and_version_that_cannot_be_written_end_with_the_error(work, name, option):
     with open("/dev/full", "wb") as full:
-        r = subprocess.run([program(name), option], cwd=work, stdout=full, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+        r = subprocess.run([program(name), option], cwd=work, stdout=full,
+                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                            start_new_session=True, timeout=60)
     assert r.returncode == 101
     assert r.stderr == LINE_101
