@@ -26,10 +26,13 @@ def readme():
         return f.read()
 
 
-def manual():
-    """The manual page's text with the roff escapes the examples use undone."""
+def manual(section=""):
+    """The manual page's text (or one section of it) with the requests and
+    roff escapes the examples use undone."""
     with open(os.path.join(ROOT, "man", "txt2.1"), encoding="utf-8") as f:
         text = f.read()
+    if section:
+        text = text.split(".SH " + section + "\n", 1)[1].split("\n.SH ", 1)[0]
     text = text.replace("\\(dq", '"').replace("\\-", "-")
     return re.sub(r"^\.[A-Z]+ ", "", text, flags=re.M)
 
@@ -147,6 +150,31 @@ def test_example_does_what_its_document_says(work, command, documents, answers, 
     check(work, sh(work, command, answers))
 
 
+def commands_shown():
+    """Every command the two documents show: the lines of the README's shell
+    blocks and its inline commands that run a program, and the manual page's
+    EXAMPLES."""
+    text = readme()
+    shown = set()
+    for block in re.findall(r"```sh\n(.*?)```", text, flags=re.S):
+        for line in block.splitlines():
+            line = line.split("  #")[0].strip()
+            if re.match(r"(build/programs/)?txt2|cat ", line):
+                shown.add(line)
+    shown |= {span for span in re.findall(r"`([^`\n]+)`", text)
+              if re.match(r"(txt2[a-z]+|cat) ", span)}
+    shown |= set(re.findall(r"^((?:txt2|cat ).*)$", manual("EXAMPLES"), flags=re.M))
+    return shown
+
+
+def test_every_example_shown_is_run_here():
+    covered = {e[0] for e in EXAMPLES} | set(AT_A_TERMINAL)
+    assert commands_shown() - covered == set(), "examples without a row in tests/test_examples.py"
+
+
+AT_A_TERMINAL = ["txt2pas < /dev/null", "cat a.txt | txt2bat"]
+
+
 def test_pascal_of_nothing_at_a_terminal(work):
     # The manual: at a terminal the questions are asked and answered there,
     # and the program appears on the terminal.
@@ -161,3 +189,20 @@ def test_pascal_of_nothing_at_a_terminal(work):
     screen = "\n".join(t.lines())
     assert "Program Text_wyswietlany;\nUSES Crt,DOS;\nBEGIN\nWRITELN('');\n\nEND.\n" \
         "Ilosc lini w pliku  : 6" in screen
+
+
+def test_questions_at_the_terminal_and_the_text_from_the_pipe(work):
+    # The README: `cat a.txt | txt2bat` asks its questions on the terminal
+    # and reads the text from the pipe.
+    assert AT_A_TERMINAL[1] in readme()
+    terminal = pytest.importorskip("test_terminal")
+    (work / "a.txt").write_bytes(NOTES)
+    t = terminal.Terminal(work, AT_A_TERMINAL[1] + "; echo rc=$?")
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    t.send("a.bat\r")
+    t.wait_for("rc=0")
+    t.finish()
+    assert "Ilosc lini w pliku a.bat : 4" in "\n".join(t.lines())
+    assert (work / "a.bat").read_bytes() == NOTES_BAT
