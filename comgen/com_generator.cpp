@@ -63,11 +63,17 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   int pause = read_pause(platform, arguments, keyboard);
   ComImage image = start_image(make_delay_code(pause));
 
-  if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
-    report_reopen_failure(platform, e);
+  // Only a regular file is opened again, from its first byte: a FIFO, a
+  // pipe or a device keeps the open it has, which alone holds its bytes.
+  if (platform.files.is_regular_file(files.input.handle)) {
+    if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
+      report_reopen_failure(platform, e);
+    }
   }
-  if (ErrorNumber e = create_output(platform, files); e != kOk) {
-    report_reopen_failure(platform, e);
+  if (platform.files.is_regular_file(files.output.handle)) {
+    if (ErrorNumber e = create_output(platform, files); e != kOk) {
+      report_reopen_failure(platform, e);
+    }
   }
 
   // The first byte gets its record whatever it is, a SUB included; the

@@ -26,7 +26,7 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
 // Empty for pause 0.
 std::string make_delay_code(int pause);
 
-// Reopens both files, builds the COM image in memory (for each input byte
+// Opens again each file that is a regular file, builds the COM image in memory (for each input byte
 // c: MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record),
 // writes it in blocks and closes both files. Gives the error number that
 // ends the run, 0 otherwise. A text whose image would be larger than

@@ -255,6 +255,40 @@ TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndTheFirstUseEndsTheRun) 
   }
 }
 
+TEST(ComGenerator, OnlyRegularFilesAreOpenedAgain) {
+  struct Case {
+    const char* name;
+    const char* pipe;    // a FIFO among the names
+    const char* device;  // a device among the names
+    int opens;
+    int creates;
+  } cases[] = {
+      {"both regular", nullptr, nullptr, 2, 2},
+      {"a FIFO as the text", "in.txt", nullptr, 1, 2},
+      {"a FIFO as the output", "out.com", nullptr, 2, 1},
+      {"a device as the output", nullptr, "out.com", 2, 1},
+      {"a device as the text", nullptr, "in.txt", 1, 2},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = "Hi";
+    if (c.pipe) fake.files.pipes.insert(c.pipe);
+    if (c.device) fake.files.devices.insert(c.device);
+    EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 0) << c.name;
+    EXPECT_EQ(fake.files.opens, c.opens) << c.name;
+    EXPECT_EQ(fake.files.creates, c.creates) << c.name;
+    EXPECT_EQ(hex(fake.files.files["out.com"]), "B4 02 B2 48 CD 21 B4 02 B2 69 CD 21 B4 4C CD 21")
+        << c.name;
+    EXPECT_TRUE(fake.files.open_handles.empty()) << c.name;
+  }
+  // The standard input and output are used as they stand.
+  FakePlatform fake;
+  fake.files.standard_input = "Hi";
+  EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"", "", "0"}}), 0);
+  EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
+  EXPECT_EQ(fake.files.standard_output.size(), 16u);
+}
+
 TEST(ComGenerator, AFullDiskEndsTheRunWithTheRuntimeErrorLine) {
   FakePlatform fake;
   fake.files.files["in.txt"] = std::string(100, 'x');

@@ -104,6 +104,12 @@ bool FakeFileSystem::is_device(Handle handle) {
   return open != handles_.end() && devices.count(open->second.name) > 0;
 }
 
+bool FakeFileSystem::is_regular_file(Handle handle) {
+  auto open = handles_.find(handle);
+  return open != handles_.end() && devices.count(open->second.name) == 0 &&
+         pipes.count(open->second.name) == 0;
+}
+
 ErrorNumber FakeFileSystem::close(Handle handle) {
   if (close_error) return close_error;
   handles_.erase(handle);

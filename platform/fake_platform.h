@@ -69,6 +69,8 @@ class FakeFileSystem : public FileSystem {
   ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                     std::size_t& written) override;
   bool is_device(Handle handle) override;
+  // A named file not in `devices` or `pipes`; the standard handles are pipes.
+  bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
   bool same_regular_file(Handle handle, std::string_view name) override;
 
@@ -76,6 +78,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, ErrorNumber> open_errors;    // open_read of name fails
   std::map<std::string, ErrorNumber> create_errors;  // create of name fails
   std::set<std::string> devices;                // names that are devices
+  std::set<std::string> pipes;                  // names that are FIFOs
   std::map<std::string, std::string> aliases;   // another name of the same file
   std::string standard_input;
   std::string standard_output;

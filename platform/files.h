@@ -32,6 +32,9 @@ class FileSystem {
                             std::size_t& written) = 0;
   // Whether the handle is a character device (terminal, null device, printer).
   virtual bool is_device(Handle handle) = 0;
+  // Whether the handle is a regular file, which opening its name again
+  // gives anew from its first byte (a FIFO, a pipe or a device does not).
+  virtual bool is_regular_file(Handle handle) = 0;
   virtual ErrorNumber close(Handle handle) = 0;
   // Whether `name` is the same regular file as the one open on `handle`,
   // whatever the spelling (another path, a hard or symbolic link).

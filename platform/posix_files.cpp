@@ -121,6 +121,11 @@ bool PosixFileSystem::is_device(Handle handle) {
   return ::fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+bool PosixFileSystem::is_regular_file(Handle handle) {
+  struct stat info;
+  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 ErrorNumber PosixFileSystem::close(Handle handle) {
   // A close interrupted by a signal has released the descriptor all the same.
   if (::close(handle) != 0 && errno != EINTR) return dos_error(errno);
