@@ -5,18 +5,21 @@
 #include "frontend/usage.h"
 
 namespace txt2 {
+namespace {
+
+// The way from UTF-8 to code page `number`, when the system knows it.
+bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
+  CodePageTable table;
+  return platform.code_pages.table(number, table) && make_code_page(number, table, page);
+}
+
+}  // namespace
 
 int run_program(Platform& platform, const ConverterIdentity& identity,
                 const Arguments& arguments, const Conversion& conversion) {
   if (arguments.request == Request::kRefused) {
-    platform.process.write_standard_error(refusal_text(identity, arguments));
-    return kRefusedExitCode;
-  }
-  if (arguments.code_page != 0 && arguments.request == Request::kConvert) {
-    Arguments refused = arguments;
-    refused.refusal = Refusal::kUnknownCodePage;
-    refused.refused = std::to_string(arguments.code_page);
-    platform.process.write_standard_error(refusal_text(identity, refused));
+    platform.process.write_standard_error(
+        refusal_text(identity, arguments.refusal, arguments.refused));
     return kRefusedExitCode;
   }
   if (std::string text = information_asked(identity, arguments); !text.empty()) {
@@ -24,8 +27,19 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
     ErrorNumber error = platform.process.write_standard_output(text);
     return error == kOk ? 0 : report_runtime_error(platform, error);
   }
-  TextInput keyboard = console_input(platform);
+  CodePage page;
+  TextDecoder decoder;
   ConversionFiles files;
+  if (arguments.code_page != 0) {
+    if (!prepare_code_page(platform, arguments.code_page, page)) {
+      platform.process.write_standard_error(refusal_text(
+          identity, Refusal::kUnknownCodePage, std::to_string(arguments.code_page)));
+      return kRefusedExitCode;
+    }
+    decoder.page = &page;
+    files.input.decoder = &decoder;
+  }
+  TextInput keyboard = console_input(platform);
   if (int code = run_front_end(platform, identity, arguments, keyboard, files); code != 0) {
     return code;
   }
@@ -33,6 +47,7 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   // A Ctrl-C during the conversion, which shows nothing more on the screen,
   // is noticed as it ends.
   if (platform.console.break_pending()) end_by_break(platform);
+  if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
   if (error != kOk) return report_runtime_error(platform, error);
   return 0;
 }

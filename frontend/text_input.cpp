@@ -18,7 +18,10 @@ bool fill(TextInput& input, ErrorNumber& error) {
   if (input.source == TextInput::Source::kKeyboard) {
     got = edit_line(*input.platform, input.block);
   } else {
-    ErrorNumber e = input.platform->files.read(input.handle, input.block, kBlockSize, got);
+    ErrorNumber e = input.decoder == nullptr
+                        ? input.platform->files.read(input.handle, input.block, kBlockSize, got)
+                        : fetch_decoded(*input.decoder, input.platform->files, input.handle,
+                                        input.block, kBlockSize, got);
     if (e != kOk) {
       got = 0;
       if (error == kOk) error = e;
@@ -61,6 +64,7 @@ ErrorNumber open(TextInput& input, Platform& platform, std::string_view name) {
   input.source = TextInput::Source::kFile;
   input.position = input.valid = 0;
   input.exhausted = false;
+  if (input.decoder != nullptr) restart(*input.decoder);
   if (names_standard_handle(name)) {
     input.handle = kStandardInput;
   } else {

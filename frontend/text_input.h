@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frontend/bounded_string.h"
+#include "frontend/text_decoder.h"
 #include "platform/platform.h"
 
 namespace txt2 {
@@ -29,6 +30,8 @@ struct TextInput {
   // A file whose fetch yielded no byte has none left: it is never asked
   // again, so one end-of-file typed at a terminal ends the text.
   bool exhausted = false;
+  // When set, the file is UTF-8 and its blocks come converted to a code page.
+  TextDecoder* decoder = nullptr;
 };
 
 // The keyboard line editor as a text file, open for the whole run.

@@ -46,19 +46,21 @@ std::string information_asked(const ConverterIdentity& identity, const Arguments
   return {};
 }
 
-std::string refusal_text(const ConverterIdentity& identity, const Arguments& arguments) {
+std::string refusal_text(const ConverterIdentity& identity, Refusal refusal,
+                         std::string_view refused) {
   std::string program(identity.program);
+  std::string word(refused);
   std::string text = program + ": ";
-  switch (arguments.refusal) {
+  switch (refusal) {
     case Refusal::kUnknownOption:
-      text += "nieznana opcja " + arguments.refused;
+      text += "nieznana opcja " + word;
       break;
     case Refusal::kMissingValue:
-      text += "opcja " + arguments.refused + " wymaga wartosci";
+      text += "opcja " + word + " wymaga wartosci";
       break;
     case Refusal::kUnknownCodePage:
     case Refusal::kNone:
-      text += "nieznana strona kodowa " + arguments.refused +
+      text += "nieznana strona kodowa " + word +
               " (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)";
       break;
   }

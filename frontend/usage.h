@@ -20,6 +20,7 @@ std::string information_asked(const ConverterIdentity& identity, const Arguments
 
 // For a refused command line: what is wrong, the usage line and where to
 // read more, for the standard error.
-std::string refusal_text(const ConverterIdentity& identity, const Arguments& arguments);
+std::string refusal_text(const ConverterIdentity& identity, Refusal refusal,
+                         std::string_view refused);
 
 }  // namespace txt2

@@ -13,6 +13,7 @@ constexpr ErrorNumber kPathNotFound = 3;
 constexpr ErrorNumber kTooManyOpenFiles = 4;
 constexpr ErrorNumber kAccessDenied = 5;
 constexpr ErrorNumber kInvalidHandle = 6;
+constexpr ErrorNumber kInvalidData = 13;  // a text that is not the UTF-8 it was taken for
 constexpr ErrorNumber kDiskWriteError = 101;
 constexpr ErrorNumber kFileNotOpen = 103;
 constexpr ErrorNumber kNotOpenForInput = 104;

@@ -124,4 +124,25 @@ bool FakeFileSystem::same_regular_file(Handle handle, std::string_view name) {
   return real == open->second.name && files.count(real) > 0 && devices.count(real) == 0;
 }
 
+CodePageTable FakeCodePages::polish_852() {
+  CodePageTable table;
+  table.fill(kNoCodePoint);
+  for (char32_t c = 0; c < 0x80; ++c) table[c] = c;
+  const std::pair<std::uint8_t, char32_t> high[] = {
+      {0xA5, U'ą'}, {0x86, U'ć'}, {0xA9, U'ę'}, {0x88, U'ł'}, {0xE4, U'ń'}, {0xA2, U'ó'},
+      {0x98, U'ś'}, {0xAB, U'ź'}, {0xBE, U'ż'}, {0xA4, U'Ą'}, {0x8F, U'Ć'}, {0xA8, U'Ę'},
+      {0x9D, U'Ł'}, {0xE3, U'Ń'}, {0xE0, U'Ó'}, {0x97, U'Ś'}, {0x8D, U'Ź'}, {0xBD, U'Ż'},
+      {0xFF, 0x00A0}, {0xAE, U'«'}, {0xAF, U'»'}};
+  for (auto [byte, c] : high) table[byte] = c;
+  return table;
+}
+
+bool FakeCodePages::table(unsigned number, CodePageTable& table) {
+  ++calls;
+  auto known = tables.find(number);
+  if (known == tables.end()) return false;
+  table = known->second;
+  return true;
+}
+
 }  // namespace txt2

@@ -36,6 +36,6 @@ PosixPlatform::PosixPlatform()
     : prepared_(prepare_process()),
       speaker_(console_.terminal()),
       process_(console_),
-      platform_{console_, speaker_, files_, process_} {}
+      platform_{console_, speaker_, files_, process_, code_pages_} {}
 
 }  // namespace txt2

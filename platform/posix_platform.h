@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix_code_pages.h"
 #include "platform/posix_console.h"
 #include "platform/posix_files.h"
 #include "platform/posix_sound.h"
@@ -30,6 +31,7 @@ class PosixPlatform {
   PosixSpeaker speaker_;
   PosixFileSystem files_;
   PosixProcess process_;
+  PosixCodePages code_pages_;
   Platform platform_;
 };
 

@@ -1,0 +1,48 @@
+// Text in UTF-8 turned into the bytes of a single-byte DOS code page.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/code_pages.h"
+
+namespace txt2 {
+
+// The way back from characters to the bytes of one code page.
+struct CodePage {
+  unsigned number = 0;
+  // The characters of bytes 0x80 to 0xFF, in ascending order, each with its
+  // byte; the first `count` entries are used. Characters below U+0080 are
+  // their own bytes.
+  struct Entry {
+    char32_t code_point;
+    std::uint8_t byte;
+  };
+  std::array<Entry, 128> high = {};
+  std::size_t count = 0;
+};
+
+// Builds the way back from the system's table. False when the table is no
+// DOS code page: its bytes 0x20 to 0x7E must be the ASCII characters.
+bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page);
+
+// What one call of convert_utf8 did.
+struct Utf8Conversion {
+  std::size_t consumed = 0;  // bytes of the input used
+  std::size_t produced = 0;  // bytes written to the output
+  std::size_t replaced = 0;  // characters without a form, written as '?'
+  bool invalid = false;      // the input goes on with bytes that are not UTF-8
+};
+
+// Converts the UTF-8 bytes in[0..size) into out[0..room): a character the
+// code page has becomes its byte, another its ASCII stand-in (quotes, dashes,
+// "..."), and one without either '?'. Stops when the input is used up, at a
+// character whose form does not fit in the room left, or before bytes that
+// are not UTF-8 (overlong forms, surrogates and values past U+10FFFF
+// included). A sequence cut off by the end of the input is left unconsumed
+// for the next call, unless `input_ends`: then it is not UTF-8.
+Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
+                            bool input_ends, std::uint8_t* out, std::size_t room);
+
+}  // namespace txt2

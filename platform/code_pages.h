@@ -1,0 +1,22 @@
+// The system's tables of single-byte code pages.
+#pragma once
+
+#include <array>
+
+namespace txt2 {
+
+// The character of each byte 0x00 to 0xFF, as a Unicode code point.
+using CodePageTable = std::array<char32_t, 256>;
+// In a table: a byte that stands for no character.
+constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
+
+class CodePages {
+ public:
+  virtual ~CodePages() = default;
+  // The table of code page `number` (DOS and IBM numbering: 852, 437, ...).
+  // False when the system knows no such code page, or it is not one byte a
+  // character.
+  virtual bool table(unsigned number, CodePageTable& table) = 0;
+};
+
+}  // namespace txt2

@@ -1,0 +1,14 @@
+// Code page tables from the C library's iconv.
+#pragma once
+
+#include "platform/code_pages.h"
+
+namespace txt2 {
+
+class PosixCodePages : public CodePages {
+ public:
+  // Converts each byte alone from "CPn" (or else "IBMn") to UTF-32.
+  bool table(unsigned number, CodePageTable& table) override;
+};
+
+}  // namespace txt2

@@ -1,0 +1,176 @@
+"""--codepage: a UTF-8 text written in a DOS code page, through every
+program, and what DOS, gcc and a terminal make of it."""
+import os
+import subprocess
+
+import pytest
+
+from conftest import LINE_CONVERTERS, PROGRAMS, need, program, run
+
+PANGRAM = "Zażółć gęślą jaźń"
+PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
+LETTERS = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"
+LETTERS_852 = b"\xa5\x86\xa9\x88\xe4\xa2\x98\xab\xbe\xa4\x8f\xa8\x9d\xe3\xe0\x97\x8d\xbd"
+# 255 letters of two bytes each: one line of 255 characters once converted.
+LONG = (LETTERS * 15)[:255]
+LONG_852 = (LETTERS_852 * 15)[:255]
+TEXT = (PANGRAM + "\r\n" + LETTERS + "\r\n" + LONG + "\r\n").encode()
+TEXT_852 = PANGRAM_852 + b"\r\n" + LETTERS_852 + b"\r\n" + LONG_852 + b"\r\n"
+WARNING = b"Uwaga: %d znakow bez odpowiednika w stronie kodowej %d zastapiono znakiem ?\r\n"
+
+
+def written(tmp_path, prog, text, *options, output="out"):
+    (tmp_path / "in.txt").write_bytes(text)
+    extra = ["0"] if prog == "txt2com" else []
+    r = run(prog, *options, "in.txt", output, *extra, cwd=tmp_path)
+    assert r.returncode == 0, r
+    return (tmp_path / output).read_bytes(), r
+
+
+def test_the_polish_letters_are_the_bytes_of_852():
+    assert PANGRAM.encode("cp852") == PANGRAM_852
+    assert LETTERS.encode("cp852") == LETTERS_852
+
+
+@pytest.mark.parametrize("prog", PROGRAMS)
+def test_every_program_writes_the_text_in_852(tmp_path, prog):
+    # The same as the program writes for the text saved in 852 to begin with.
+    converted, r = written(tmp_path, prog, TEXT, "--codepage=852")
+    expected, _ = written(tmp_path, prog, TEXT_852)
+    assert converted == expected
+    assert b"Uwaga" not in r.stderr
+    # The long line holds all its letters: the written line is cut at 255
+    # characters, as for any line.
+    assert LONG_852[:240] in converted or prog == "txt2com"
+
+
+def test_the_bytes_written_by_txt2bat_and_txt2com(tmp_path):
+    bat, _ = written(tmp_path, "txt2bat", TEXT, "--codepage=852")
+    assert bat == b"@echo off\r\necho " + PANGRAM_852 + b"\r\necho " + LETTERS_852 + \
+        b"\r\necho " + LONG_852[:250] + b"\r\n"
+    com, _ = written(tmp_path, "txt2com", PANGRAM.encode(), "--codepage", "852")
+    assert com == b"".join(b"\xb4\x02\xb2" + bytes([c]) + b"\xcd\x21" for c in PANGRAM_852) + \
+        b"\xb4\x4c\xcd\x21"
+
+
+@pytest.mark.parametrize("number", [437, 850, 852, 866])
+def test_each_dos_code_page_has_its_own_bytes(tmp_path, number):
+    text = "Zażółć ёжик Ñandú café – „x” …"
+    out, r = written(tmp_path, "txt2kvt", text.encode(), f"--codepage={number}")
+    stand_ins = text.replace("–", "-").replace("„", '"').replace("”", '"').replace("…", "...")
+    expected = stand_ins.encode(f"cp{number}", errors="replace")
+    assert out == b"PiszL " + expected + b"\r\nkoniec\r\n"
+    replaced = expected.count(b"?")
+    assert r.stderr.endswith(b"pomyslnie.\r\n" + WARNING % (replaced, number) if replaced
+                             else b"pomyslnie.\r\n")
+
+
+def test_stand_ins_and_the_warning_after_the_last_line(tmp_path):
+    text = "„Tak” – ‘nie’ — może…\u00a0€ \U0001f600 ok\r\n".encode()
+    out, r = written(tmp_path, "txt2kvt", text, "--codepage=852")
+    assert out == b"PiszL \"Tak\" - 'nie' - mo\xbee...\xff? ? ok\r\nkoniec\r\n"
+    assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" + WARNING % (2, 852))
+    _, r = written(tmp_path, "txt2com", text, "--codepage=852", output="O.COM")
+    assert r.stderr == b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n" + WARNING % (2, 852)
+
+
+def test_a_byte_order_mark_at_the_start_is_dropped_and_standard_input_is_converted(tmp_path):
+    r = run("txt2bat", "--codepage=852", "-", "-", cwd=tmp_path,
+            input=b"\xef\xbb\xbf" + PANGRAM.encode())
+    assert r.returncode == 0
+    assert r.stdout == b"@echo off\r\necho " + PANGRAM_852 + b"\r\n"
+
+
+@pytest.mark.parametrize("bad", [b"\x80", b"\xc5", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80"])
+@pytest.mark.parametrize("prog", ["txt2com", "txt2cpp"])
+def test_bytes_that_are_not_utf8_end_the_run_with_error_13(tmp_path, prog, bad):
+    (tmp_path / "in.txt").write_bytes(PANGRAM.encode() + b"\r\n" + bad)
+    r = run(prog, "--codepage=852", "in.txt", "out", "0", cwd=tmp_path)
+    assert r.returncode == 13
+    assert r.stdout == b"Runtime error 013 at 0000:0000.\r\n"
+
+
+@pytest.mark.parametrize("prog", PROGRAMS)
+def test_without_the_option_the_bytes_pass_unchanged(tmp_path, prog):
+    text = b"\xef\xbb\xbf" + TEXT + b"\x80\xc5 \xe2\x80\x9e"
+    out, r = written(tmp_path, prog, text)
+    assert b"Uwaga" not in r.stderr
+    if prog == "txt2com":
+        assert out[3::6][:3] == b"\xef\xbb\xbf"
+    else:
+        assert b"\xef\xbb\xbf" + PANGRAM.encode() in out and b"\x80\xc5 \xe2\x80\x9e" in out
+
+
+def test_names_and_answers_are_not_converted(tmp_path):
+    (tmp_path / "żółw.txt").write_bytes(PANGRAM.encode())
+    r = run("txt2bat", "--codepage=852", cwd=tmp_path, input="żółw.txt\nłoś.bat\n".encode())
+    assert r.returncode == 0
+    assert (tmp_path / "łoś.bat").read_bytes() == b"@echo off\r\necho " + PANGRAM_852 + b"\r\n"
+    assert "Ilosc lini w pliku łoś.bat : 2".encode() in r.stderr
+
+
+def dosbox_pl(folder, commands):
+    """Runs DOS commands in DOSBox after `keyb pl` (code page 852), headless."""
+    need("dosbox")
+    conf = folder / "dosbox.conf"
+    conf.write_text("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                    "[dos]\nkeyboardlayout=none\n[autoexec]\n"
+                    f"mount c \"{folder}\"\nc:\nkeyb pl > KEYB.OUT\n" + "\n".join(commands) +
+                    "\nexit\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    subprocess.run(["dosbox", "-conf", str(conf), "-noconsole"], env=env, timeout=120,
+                   stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True,
+                   check=True)
+    assert b"852" in (folder / "KEYB.OUT").read_bytes()
+
+
+def test_a_batch_file_and_a_com_program_type_852_in_dos(tmp_path):
+    text = (PANGRAM + "\r\n" + LETTERS + "\r\n„cytat”…\r\n").encode()
+    typed = PANGRAM_852 + b"\r\n" + LETTERS_852 + b"\r\n\"cytat\"...\r\n"
+    (tmp_path / "in.txt").write_bytes(text)
+    for prog, name in (("txt2bat", "T.BAT"), ("txt2com", "T.COM")):
+        assert run(prog, "--codepage=852", "in.txt", name, "0", cwd=tmp_path).returncode == 0
+    dosbox_pl(tmp_path, ["command /c T.BAT > BAT.OUT", "T.COM > COM.OUT"])
+    assert (tmp_path / "BAT.OUT").read_bytes() == typed
+    assert (tmp_path / "COM.OUT").read_bytes() == typed
+
+
+def test_the_c_source_prints_852(tmp_path):
+    need("gcc")
+    text = (PANGRAM + "\r\n" + LETTERS + "\r\n").encode()
+    written(tmp_path, "txt2cpp", text, "--codepage=852", output="prog.c")
+    subprocess.run(["gcc", "-std=c89", "-w", "-o", "prog", "prog.c"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    printed = subprocess.run(["./prog"], cwd=tmp_path, capture_output=True, timeout=30).stdout
+    assert printed == PANGRAM_852 + b"\n" + LETTERS_852 + b"\n"
+
+
+@pytest.mark.parametrize("prog", LINE_CONVERTERS)
+def test_refused_code_pages_touch_nothing(tmp_path, prog):
+    (tmp_path / "in.txt").write_bytes(TEXT)
+    for number in ("999", "932", "37", "0", "x"):
+        r = run(prog, f"--codepage={number}", "in.txt", "out", cwd=tmp_path)
+        assert r.returncode == 1
+        assert r.stderr.startswith(prog.encode() + b": nieznana strona kodowa " + number.encode())
+        assert not (tmp_path / "out").exists()
+
+
+def test_at_a_terminal_the_warning_follows_the_report_and_a_refusal_clears_nothing(tmp_path):
+    pytest.importorskip("pexpect")
+    pytest.importorskip("pyte")
+    from test_terminal import Terminal, script
+    (tmp_path / "in.txt").write_bytes("ż€\r\n".encode())
+    t = Terminal(tmp_path, script("txt2bat --codepage=852 in.txt out.bat"))
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[2:5] == ["Ilosc lini w pliku out.bat : 2",
+                              "Konwersja zostala zakonczona pomyslnie.",
+                              "Uwaga: 1 znakow bez odpowiednika w stronie kodowej 852 "
+                              "zastapiono znakiem ?"]
+    t = Terminal(tmp_path, "echo earlier output; " + script("txt2bat --codepage=1 in.txt o.bat"))
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[0] == "earlier output"
+    assert t.lines()[1].startswith("txt2bat: nieznana strona kodowa 1 ")
+    assert "rc=1" in t.lines()
+    assert not (tmp_path / "o.bat").exists()
