@@ -126,6 +126,12 @@ def pascal_of_nothing(work, r):
                              b"Ilosc lini w pliku  : 6\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
 
 
+def polish_for_dos(work, r):
+    assert r.returncode == 0
+    assert (work / "zazolc.bat").read_bytes() == \
+        b"@echo off\r\necho Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4\r\n"
+
+
 EXAMPLES = [
     # (command as written, documents that show it, answers, check)
     ("build/programs/txt2bat samples/powitanie.txt build/powitanie.bat && cat build/powitanie.bat",
@@ -135,6 +141,8 @@ EXAMPLES = [
     ("txt2com hello.txt HELLO.COM 2", ["README", "manual"], b"", pause_2),
     ('cat notes.txt | txt2kvt "" notes.kvt', ["README", "manual"], b"", from_the_pipe),
     ("txt2bat -- -notes.txt", ["README"], b"", name_after_double_dash),
+    ("printf 'Zażółć gęślą jaźń\\n' | txt2bat --codepage=852 - zazolc.bat", ["README"], b"",
+     polish_for_dos),
     ("txt2bat notes.txt /dev/stdout >&-", ["README"], b"", closed_standard_output),
     ("txt2bat long.txt /dev/stdout | head -1", ["README"], b"", stopped_by_a_closed_pipe),
     ("txt2bat --help > /dev/full", ["README"], b"", help_to_a_full_device),
