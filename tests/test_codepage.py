@@ -1,11 +1,10 @@
 """--codepage: a UTF-8 text written in a DOS code page, through every
 program, and what DOS, gcc and a terminal make of it."""
-import os
 import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, need, program, run
+from conftest import LINE_CONVERTERS, PROGRAMS, need, run
 
 PANGRAM = "Zażółć gęślą jaźń"
 PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
@@ -109,28 +108,15 @@ def test_names_and_answers_are_not_converted(tmp_path):
     assert "Ilosc lini w pliku łoś.bat : 2".encode() in r.stderr
 
 
-def dosbox_pl(folder, commands):
-    """Runs DOS commands in DOSBox after `keyb pl` (code page 852), headless."""
-    need("dosbox")
-    conf = folder / "dosbox.conf"
-    conf.write_text("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                    "[dos]\nkeyboardlayout=none\n[autoexec]\n"
-                    f"mount c \"{folder}\"\nc:\nkeyb pl > KEYB.OUT\n" + "\n".join(commands) +
-                    "\nexit\n")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run(["dosbox", "-conf", str(conf), "-noconsole"], env=env, timeout=120,
-                   stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True,
-                   check=True)
-    assert b"852" in (folder / "KEYB.OUT").read_bytes()
-
-
 def test_a_batch_file_and_a_com_program_type_852_in_dos(tmp_path):
     text = (PANGRAM + "\r\n" + LETTERS + "\r\n„cytat”…\r\n").encode()
     typed = PANGRAM_852 + b"\r\n" + LETTERS_852 + b"\r\n\"cytat\"...\r\n"
     (tmp_path / "in.txt").write_bytes(text)
     for prog, name in (("txt2bat", "T.BAT"), ("txt2com", "T.COM")):
         assert run(prog, "--codepage=852", "in.txt", name, "0", cwd=tmp_path).returncode == 0
-    dosbox_pl(tmp_path, ["command /c T.BAT > BAT.OUT", "T.COM > COM.OUT"])
+    from test_peers import dosbox
+    dosbox(tmp_path, ["keyb pl > KEYB.OUT", "command /c T.BAT > BAT.OUT", "T.COM > COM.OUT"])
+    assert b"852" in (tmp_path / "KEYB.OUT").read_bytes()
     assert (tmp_path / "BAT.OUT").read_bytes() == typed
     assert (tmp_path / "COM.OUT").read_bytes() == typed
 
