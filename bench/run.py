@@ -1,49 +1,93 @@
 #!/usr/bin/python3
-"""Measures the seven programs beside the floor of 128-byte block I/O
-(dd bs=128 moving the same bytes in and out) and beside the awk one-liner a
-user would write instead. Runs are interleaved, so drift hits all alike;
-prints medians, ratios, and peak memory at the smallest and largest input.
+"""Measures the seven programs beside the floor their file rules set and
+beside cat, sed and awk, at a small text and at the largest text each
+program takes.
+
+The floor (bench/floor.c) is one process that opens the text and creates the
+output as the programs do, reads the whole text in 128-byte calls and writes
+the output's length in 128-byte calls: the least any program that keeps the
+rules can do. The sed and awk lines of a line converter write the very bytes
+the program writes (checked); those of txt2com wrap each character of a line
+in the same six-byte record. Every command is started by bench/timed_run.c,
+which empties the output file before each run, outside the timed span, so
+that no command pays for truncating a large file. Runs are interleaved, so
+drift hits all alike; the figures are medians.
 
     bench/run.py [BUILD_DIR] [ROUNDS]
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-BIN = os.path.join(BUILD, "programs")
+ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+SMALL_ROUNDS = 20 * ROUNDS
+HERE = os.path.dirname(os.path.abspath(__file__))
+BIN = os.path.abspath(os.path.join(BUILD, "programs"))
+SED = shutil.which("sed")
+AWK = shutil.which("awk")
+CAT = shutil.which("cat")
 
-# awk one-liners that write the same bytes as the line converters, for text
-# whose lines end with CR LF and hold no 0x1A.
-CUT = 'function cut(s) { return substr(s, 1, 255) }'
-AWK = {
-    "txt2bat": 'BEGIN { ORS = "\\r\\n"; print "@echo off" } { sub(/\\r$/, ""); print ($0 == "" ? "echo." : cut("echo " $0)) }',
-    "txt2kvt": '{ sub(/\\r$/, ""); print ($0 == "" ? "Pisz" : cut("PiszL " $0)) } END { print "koniec" }',
-    "txt2log": 'BEGIN { ORS = "\\r\\n"; print "@echo off" } { sub(/\\r$/, ""); print cut("PISZ [" $0 "]") }',
-    "txt2bas": '{ sub(/\\r$/, ""); print cut("PRINT \\"" $0 "\\"") }',
-    "txt2pas": 'BEGIN { ORS = "\\r\\n"; print "Program Text_wyswietlany;"; print "USES Crt,DOS;"; print "BEGIN" } '
-               '{ sub(/\\r$/, ""); print cut("WRITELN(\'" $0 "\');") } END { print ""; print "END." }',
-    "txt2cpp": r'BEGIN { ORS = "\r\n"; print "#include <stdio.h>"; print "main ()"; '
-               r'print "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */"; '
-               r'print "/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */"; print ""; print "{" } '
-               r'{ sub(/\r$/, ""); print cut("printf (\"" $0 "\\n\");") } END { print ""; print "}" }',
+# What the line converters write: header lines, the line's prefix and
+# suffix, the form of an empty line, footer lines.
+FORMATS = {
+    "txt2cpp": (["#include <stdio.h>", "main ()",
+                 "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */",
+                 "/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */", "", "{"],
+                'printf ("', '\\n");', None, ["", "}"]),
+    "txt2pas": (["Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN"],
+                "WRITELN('", "');", None, ["", "END."]),
+    "txt2bas": ([], 'PRINT "', '"', None, []),
+    "txt2bat": (["@echo off"], "echo ", "", "echo.", []),
+    "txt2kvt": ([], "PiszL ", "", "Pisz", ["koniec"]),
+    "txt2log": (["@echo off"], "PISZ [", "]", None, []),
 }
-for name in AWK:
-    AWK[name] = CUT + ' BEGIN { ORS = "\\r\\n" } ' + AWK[name]
+PROGRAMS = ["txt2com"] + list(FORMATS)
+COM_RECORD = "\\xB4\\x02\\xB2&\\xCD\\x21"
+
+
+def sed_script(program):
+    if program == "txt2com":
+        return [f"s/./{COM_RECORD}/g"]
+    header, prefix, suffix, empty, footer = FORMATS[program]
+    esc = lambda s: s.replace("\\", "\\\\").replace("&", "\\&").replace("/", "\\/")
+    text = lambda s: s.replace("\\", "\\\\")
+    script = [f"1i\\\n{text(h)}\\r" for h in header]
+    body = "s/\\r$//;tx;:x;"
+    if empty is not None:
+        body += f"s/^$/{esc(empty)}/;tc;"
+    body += f"s/^/{esc(prefix)}/;s/$/{esc(suffix)}/;:c;s/^\\(.\\{{255\\}}\\).*/\\1/;s/$/\\r/"
+    script.append(body)
+    script += [f"$a\\\n{text(f)}\\r" for f in footer]
+    return [word for part in script for word in ("-e", part)]
+
+
+def awk_script(program):
+    if program == "txt2com":
+        return f'{{ gsub(/./, "{COM_RECORD}"); print }}'
+    header, prefix, suffix, empty, footer = FORMATS[program]
+    lit = lambda s: '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    line = f"substr({lit(prefix)} $0 {lit(suffix)}, 1, 255)"
+    if empty is not None:
+        line = f'($0 == "" ? {lit(empty)} : {line})'
+    begin = "; ".join(['ORS = "\\r\\n"'] + [f"print {lit(h)}" for h in header])
+    end = "; ".join(f"print {lit(f)}" for f in footer)
+    return f'BEGIN {{ {begin} }} {{ sub(/\\r$/, ""); print {line} }} END {{ {end} }}'
 
 
 def make_inputs(folder):
-    line = (b"Ala ma kota, a kot ma Ale. " * 10)[:255]
+    line = (b"Ala ma kota, a kot ma Ale. " * 10)[:255] + b"\r\n"
     inputs = {
-        "lines-tiny": b"Ala ma kota\r\n",
-        "lines-max": (line + b"\r\n") * 32767,
-        "com-tiny": b"Hi\r\n",
-        "com-1MiB": (line + b"\r\n") * ((1 << 20) // 257),
-        "com-16MiB": (line + b"\r\n") * ((16 << 20) // 257),
+        # 100 bytes: five lines of 18 characters.
+        "small": b"Ala ma kota i psa\x21\r\n" * 5,
+        # The most a line converter takes: 32767 lines of 255 characters.
+        "lines-max": line * 32767,
+        # The most txt2com takes at pause 0: 10,836 records of 6 bytes and
+        # the end record fill 65,020 of the 65,024 bytes a COM image may have.
+        "com-max": (line * 43)[:10836],
     }
     paths = {}
     for name, data in inputs.items():
@@ -53,95 +97,150 @@ def make_inputs(folder):
     return paths
 
 
-# 32767 lines is the most a line converter takes; with its fixed lines the
-# report number passes 32767 and the run ends with error 215 after the
-# output file is complete, which is what is measured.
-ACCEPTED = (0, 215)
+def build_tools(folder):
+    tools = {}
+    for tool in ("floor", "timed_run"):
+        tools[tool] = os.path.join(folder, tool)
+        subprocess.run(["cc", "-O2", "-o", tools[tool], os.path.join(HERE, tool + ".c")],
+                       check=True)
+    return tools
 
 
-def timed(argv, **kw):
-    start = time.perf_counter()
-    subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, start_new_session=True, **kw)
-    return time.perf_counter() - start
+def run_plan(tools, folder, commands, rounds):
+    """commands: [(key, output, to_stdout, argv)]; gives {key: [(ns, kib)]}."""
+    plan = os.path.join(folder, "plan")
+    with open(plan, "w") as f:
+        for _, output, to_stdout, argv in commands:
+            f.write("".join(word + "\0" for word in [output, "stdout" if to_stdout else "named"]
+                            + argv + [""]))
+    result = subprocess.run([tools["timed_run"], str(rounds), plan], check=True,
+                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
+    samples = {}
+    for row in result.stdout.split("\n"):
+        if not row:
+            continue
+        number, ns, kib, status = map(int, row.split())
+        key, output, _, argv = commands[number]
+        # 32767 lines is the most a line converter takes; with its fixed lines
+        # the report number passes 32767 and the run ends with error 215 after
+        # the output file is complete, which is what is measured.
+        if status not in (0, 215) or (status == 215 and key[0] != "program"):
+            sys.exit(f"{argv} ended with {status}")
+        samples.setdefault(key, []).append((ns, kib))
+    return samples
 
 
-def peak_kib(argv):
-    """The median peak resident size of ROUNDS runs: one run alone varies by
-    a few hundred KiB with where the loader places the libraries."""
-    peaks = []
-    for _ in range(ROUNDS):
-        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                           start_new_session=True)
-        peaks.append(int(r.stderr.split()[-1]))
-    return int(statistics.median(peaks))
+def median_ms(samples):
+    return statistics.median(ns for ns, _ in samples) / 1e6
+
+
+def median_mib(samples):
+    return statistics.median(kib for _, kib in samples) / 1024
 
 
 def main():
-    if not os.path.exists("/usr/bin/time"):
-        sys.exit("bench needs /usr/bin/time (Debian package time)")
     work = tempfile.mkdtemp(prefix="txt2-bench-")
+    tools = build_tools(work)
     inputs = make_inputs(work)
+    largest = {p: inputs["com-max" if p == "txt2com" else "lines-max"] for p in PROGRAMS}
+
+    def command(kind, program, text, output):
+        if kind == "program":
+            return False, [os.path.join(BIN, program), text, output] + (["0"] if program == "txt2com" else [])
+        if kind == "floor":
+            return False, [tools["floor"], text, output, str(sizes[(program, text)])]
+        if kind == "cat":
+            return True, [CAT, text]
+        if kind == "sed":
+            return True, [SED] + sed_script(program) + [text]
+        return True, [AWK, awk_script(program), text]
+
+    # Reference outputs: their lengths for the floor, their bytes to check
+    # the sed and awk lines against.
+    sizes = {}
     out = os.path.join(work, "out")
-    cases = []  # (label, {variant: argv})
-    for program in ["txt2cpp", "txt2pas", "txt2bas", "txt2bat", "txt2kvt", "txt2log"]:
-        cases.append((program, "lines-max", [os.path.join(BIN, program), inputs["lines-max"], out]))
-    for size in ("com-1MiB", "com-16MiB"):
-        cases.append(("txt2com", size, [os.path.join(BIN, "txt2com"), inputs[size], out, "0"]))
+    for program in PROGRAMS:
+        for text in (inputs["small"], largest[program]):
+            to_stdout, argv = command("program", program, text, out)
+            run_plan(tools, work, [(("program",), out, to_stdout, argv)], 1)
+            with open(out, "rb") as f:
+                reference = f.read()
+            sizes[(program, text)] = len(reference)
+            if program == "txt2com":
+                continue
+            for kind in ("sed", "awk"):
+                to_stdout, argv = command(kind, program, text, out)
+                run_plan(tools, work, [((kind,), out, to_stdout, argv)], 1)
+                with open(out, "rb") as f:
+                    if f.read() != reference:
+                        print(f"note: the {kind} line for {program} does not write the same bytes")
 
-    # The floor: the same bytes in and out through dd in 128-byte blocks.
-    references = {}
-    for program, size, argv in cases:
-        r = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, start_new_session=True)
-        assert r.returncode in ACCEPTED, (argv, r.returncode)
-        ref = os.path.join(work, f"{program}-{size}.ref")
-        os.replace(out, ref)
-        references[(program, size)] = ref
+    def plan(kinds, text_of):
+        commands = []
+        for program in PROGRAMS:
+            text = text_of(program)
+            for kind in kinds:
+                key = (kind, "cat" if kind == "cat" else program, text)
+                if kind == "cat" and any(c[0] == key for c in commands):
+                    continue
+                output = os.path.join(work, f"out-{len(commands)}")
+                to_stdout, argv = command(kind, program, text, output)
+                commands.append((key, output, to_stdout, argv))
+        return commands
 
-    def floor_argv(program, size):
-        return ["sh", "-c", 'dd if="$1" of=/dev/null bs=128 2>/dev/null && '
-                            'dd if="$2" of="$3" bs=128 2>/dev/null', "sh",
-                inputs[size], references[(program, size)], out]
+    kinds = ("program", "floor", "cat", "sed", "awk")
+    big = run_plan(tools, work, plan(kinds, lambda p: largest[p]), ROUNDS)
+    small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"]),
+                     SMALL_ROUNDS)
 
-    def awk_argv(program, size):
-        return ["sh", "-c", 'awk "$1" "$2" > "$3"', "sh", AWK[program], inputs[size], out]
+    print("floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output")
+    print("as the programs do, reads the text in 128-byte calls and writes the output's length")
+    print("in 128-byte calls. cat copies the text; the sed and awk lines of the line converters")
+    print("write the same bytes as the program, those of txt2com wrap each character of a line")
+    print("in its record. Every command writes over an existing empty file, in the C locale")
+    print("(LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).")
+    print()
+    print(f"largest text, medians of {ROUNDS} interleaved rounds, ms: the line converters 32767")
+    print(f"lines of 255 characters ({os.path.getsize(inputs['lines-max']):,} bytes), txt2com "
+          f"{os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image)")
+    print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
+          f"{'sed':>8} {'x sed':>6} {'awk':>8} {'x awk':>6}")
+    for program in PROGRAMS:
+        text = largest[program]
+        p = median_ms(big[("program", program, text)])
+        row = f"{program:8} {p:8.2f}"
+        for kind in ("floor", "cat", "sed", "awk"):
+            other = median_ms(big[(kind, "cat" if kind == "cat" else program, text)])
+            row += f" {other:8.2f} {p / other:{7 if kind == 'floor' else 6}.2f}"
+        print(row)
 
-    for program, size, _ in cases:
-        if program in AWK:
-            subprocess.run(awk_argv(program, size), check=True)
-            with open(out, "rb") as a, open(references[(program, size)], "rb") as b:
-                if a.read() != b.read():
-                    print(f"note: the awk line for {program} does not write the same bytes")
+    print()
+    print(f"small text ({os.path.getsize(inputs['small'])} bytes), medians of {SMALL_ROUNDS} "
+          f"interleaved rounds, ms")
+    print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
+          f"{'sed':>8} {'x sed':>6}")
+    text = inputs["small"]
+    for program in PROGRAMS:
+        p = median_ms(small[("program", program, text)])
+        row = f"{program:8} {p:8.3f}"
+        for kind in ("floor", "cat", "sed"):
+            other = median_ms(small[(kind, "cat" if kind == "cat" else program, text)])
+            row += f" {other:8.3f} {p / other:{7 if kind == 'floor' else 6}.2f}"
+        print(row)
 
-    times = {}
-    for _ in range(ROUNDS):
-        for program, size, argv in cases:
-            variants = {"program": argv, "floor": floor_argv(program, size)}
-            if program in AWK:
-                variants["awk"] = awk_argv(program, size)
-            for variant, command in variants.items():
-                times.setdefault((program, size, variant), []).append(timed(command))
-
-    print(f"medians of {ROUNDS} interleaved rounds, seconds")
-    print(f"{'program':8} {'input':10} {'program':>9} {'dd floor':>9} {'ratio':>6} {'awk':>9} {'ratio':>6}")
-    for program, size, _ in cases:
-        p = statistics.median(times[(program, size, "program")])
-        f = statistics.median(times[(program, size, "floor")])
-        line = f"{program:8} {size:10} {p:9.4f} {f:9.4f} {p / f:6.2f}"
-        if (program, size, "awk") in times:
-            a = statistics.median(times[(program, size, "awk")])
-            line += f" {a:9.4f} {p / a:6.2f}"
-        print(line)
-
-    print("\npeak memory, KiB (/usr/bin/time %M)")
-    for program in ["txt2com", "txt2cpp", "txt2pas", "txt2bas", "txt2bat", "txt2kvt", "txt2log"]:
-        small, large = ("com-tiny", "com-16MiB") if program == "txt2com" else ("lines-tiny", "lines-max")
-        argv = lambda size: [os.path.join(BIN, program), inputs[size], out, "0"]
-        a, b = peak_kib(argv(small)), peak_kib(argv(large))
-        print(f"{program:8} {small:10} {a:7} {large:10} {b:7}  grows by {b - a} KiB")
-    subprocess.run(["rm", "-rf", work])
+    print()
+    print("peak memory (max RSS), MiB, medians")
+    print(f"{'':8} {'small':>7} {'largest':>8}")
+    for program in PROGRAMS:
+        a = median_mib(small[("program", program, text)])
+        b = median_mib(big[("program", program, largest[program])])
+        print(f"{program:8} {a:7.2f} {b:8.2f}")
+    print(f"{'floor':8} {median_mib(small[('floor', 'txt2bat', text)]):7.2f} "
+          f"{median_mib(big[('floor', 'txt2bat', largest['txt2bat'])]):8.2f}")
+    for kind in ("cat", "sed"):
+        print(f"{kind:8} {median_mib(small[(kind, 'cat' if kind == 'cat' else 'txt2bat', text)]):7.2f} "
+              f"{median_mib(big[(kind, 'cat' if kind == 'cat' else 'txt2bat', largest['txt2bat'])]):8.2f}")
+    shutil.rmtree(work)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,99 @@
+/* Runs a list of commands in interleaved rounds and prints, for every run,
+ * the command's number, its wall time in nanoseconds (fork to reaped exit),
+ * its peak resident size in KiB and its exit status.
+ *
+ *     timed_run ROUNDS PLAN
+ *
+ * PLAN holds the commands as words ended by NUL bytes, each command ended
+ * by an empty word: the output file, "stdout" or "named" (whether the
+ * command's standard output is that file or the null device), then the
+ * argument vector. Before each run the output
+ * file is emptied, outside the timed span, so that no command pays for
+ * truncating a large file; standard input and error are the null device and
+ * every command starts in a session of its own.
+ */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { kMaxCommands = 64, kMaxWords = 32 };
+
+struct command {
+  char *output;
+  int to_stdout;
+  char *argv[kMaxWords + 1];
+};
+
+static long long now_ns(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static void run(int number, const struct command *c) {
+  int empty = open(c->output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (empty < 0 || close(empty) != 0) {
+    perror(c->output);
+    exit(1);
+  }
+  long long start = now_ns();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    int out = c->to_stdout ? open(c->output, O_WRONLY | O_TRUNC) : null;
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(null, 2);
+    execv(c->argv[0], c->argv);
+    _exit(127);
+  }
+  int status;
+  struct rusage usage;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+    perror("fork");
+    exit(1);
+  }
+  long long took = now_ns() - start;
+  printf("%d %lld %ld %d\n", number, took, usage.ru_maxrss,
+         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+int main(int argc, char **argv) {
+  if (argc != 3) return 2;
+  int rounds = atoi(argv[1]);
+  FILE *plan = fopen(argv[2], "r");
+  if (plan == NULL) return 1;
+  static struct command commands[kMaxCommands];
+  int count = 0;
+  struct command *c = NULL;
+  int n = 0;
+  char *word = NULL;
+  size_t size = 0;
+  while (getdelim(&word, &size, '\0', plan) > 0) {
+    if (word[0] == '\0') {  /* the empty word ends a command */
+      c = NULL;
+    } else if (c == NULL) {
+      if (count == kMaxCommands) return 1;
+      c = &commands[count++];
+      c->output = strdup(word);
+      n = -1;
+    } else if (n < 0) {
+      c->to_stdout = strcmp(word, "stdout") == 0;
+      n = 0;
+    } else if (n < kMaxWords) {
+      c->argv[n++] = strdup(word);
+      c->argv[n] = NULL;
+    }
+  }
+  for (int r = 0; r < rounds; ++r) {
+    for (int i = 0; i < count; ++i) run(i, &commands[i]);
+  }
+  return 0;
+}
