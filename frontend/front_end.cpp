@@ -71,8 +71,7 @@ ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
 int run_front_end(Platform& platform, const ConverterIdentity& identity,
                   const Arguments& arguments, TextInput& keyboard, ConversionFiles& files) {
   clear_screen(platform);
-  show_line(platform, identity.title);
-  show(platform, "\r\n");
+  show(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
   files.input_name = obtain_name(platform, arguments, 1, kInputPrompt, keyboard);
   if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {

@@ -1,7 +1,9 @@
 #include "frontend/screen.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "frontend/bounded_string.h"
 #include "platform/error_number.h"
 
 namespace txt2 {
@@ -27,6 +29,14 @@ void show(Platform& platform, std::string_view text) {
 }
 
 void show_line(Platform& platform, std::string_view text) {
+  // One write for the text and its line end where both fit a line.
+  if (text.size() <= kMaxStringLength) {
+    char line[kMaxStringLength + 2];
+    std::memcpy(line, text.data(), text.size());
+    std::memcpy(line + text.size(), "\r\n", 2);
+    show(platform, std::string_view(line, text.size() + 2));
+    return;
+  }
   show(platform, text);
   platform.console.write("\r\n");
 }

@@ -42,11 +42,16 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
 
 ErrorNumber show_report(Platform& platform, std::string_view output_name,
                         std::int16_t line_count, int report_offset) {
-  show(platform, BoundedString::join({kReportCount, output_name, " : "}));
+  BoundedString count_line = BoundedString::join({kReportCount, output_name, " : "});
   int lines = line_count + report_offset;
-  if (lines > kMaxCount) return kArithmeticOverflow;
-  show_line(platform, std::to_string(lines));
-  show_line(platform, kReportDone);
+  if (lines > kMaxCount) {
+    show(platform, count_line);
+    return kArithmeticOverflow;
+  }
+  // The whole report in one write.
+  std::string report(count_line.view());
+  report.append(std::to_string(lines)).append("\r\n").append(kReportDone).append("\r\n");
+  show(platform, report);
   return kOk;
 }
 

@@ -116,7 +116,7 @@ ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
 }
 
 bool PosixFileSystem::is_device(Handle handle) {
-  if (::isatty(handle)) return true;
+  // A terminal is a character device too.
   struct stat info;
   return ::fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
 }

@@ -97,16 +97,26 @@ constexpr int kTerminating[] = {
 #endif
 };
 
-}  // namespace
-
-void install_signal_handlers() {
-  handle(SIGINT, on_interrupt);
-  for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_IGN);
+// The handlers that put the terminal back. Until the program holds a
+// terminal they would only do what the default action does, so they are
+// installed when it first takes one: a run without a terminal spends no
+// system calls on them.
+void handle_terminal_signals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   for (int s : kTerminating) handle(s, on_terminate);
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s, on_terminate);
 #endif
   handle(SIGTSTP, on_stop);
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+  handle(SIGINT, on_interrupt);
+  for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_IGN);
 }
 
 bool break_requested() { return g_break != 0; }
@@ -115,6 +125,7 @@ void terminal_state(const TerminalState& state) {
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
+  if (state.fd >= 0) handle_terminal_signals();
   g_fd = state.fd;
   g_original = state.original;
   g_current = state.current;

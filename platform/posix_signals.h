@@ -3,7 +3,9 @@
 // first puts the terminal back as the program found it (settings and
 // colours), then ends the process by that signal. SIGTSTP puts the terminal back before
 // the stop and, when the program goes on, the settings it runs with. A
-// signal that the program was started with ignored stays ignored.
+// signal that the program was started with ignored stays ignored. The
+// handlers that put the terminal back are installed when the program first
+// takes a terminal (terminal_state).
 #pragma once
 
 #include <termios.h>

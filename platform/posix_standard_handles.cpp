@@ -1,6 +1,7 @@
 #include "platform/posix_standard_handles.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +65,23 @@ int null_placeholder(int fd) {
 
 bool missing(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
+// Which standard descriptors are closed. One poll asks for all three in the
+// usual case that all are open; a descriptor it finds invalid (closed, or a
+// path-only one) is asked again on its own.
+void find_missing(bool absent[3]) {
+  struct pollfd ask[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  bool polled = ::poll(ask, 3, 0) >= 0;
+  for (int fd = 0; fd <= 2; ++fd) {
+    absent[fd] = (!polled || (ask[fd].revents & POLLNVAL) != 0) && missing(fd);
+  }
+}
+
 }  // namespace
 
 void reserve_standard_handles() {
   bool absent[3];
-  bool any = false;
-  for (int fd = 0; fd <= 2; ++fd) any |= absent[fd] = missing(fd);
-  if (!any) return;
+  find_missing(absent);
+  if (!absent[0] && !absent[1] && !absent[2]) return;
   int shared = pipe_placeholder();
   for (int fd = 0; fd <= 2; ++fd) {
     if (!absent[fd]) continue;
