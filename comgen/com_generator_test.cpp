@@ -154,6 +154,23 @@ TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocks) {
   }
 }
 
+TEST(ComGenerator, ABreakWhileTheTextIsReadLeavesTheOutputEmpty) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = std::string(1000, 'x');
+  fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
+  fake.files.read_fail_after = 2;
+  fake.files.on_read_error = [&] { fake.console.break_flag = true; };
+  try {
+    run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}});
+    FAIL() << "the run went on";
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(fake.files.files["out.com"], "");
+  EXPECT_TRUE(fake.files.write_sizes.empty());
+  EXPECT_EQ(fake.process.standard_output, "");
+}
+
 TEST(ComGenerator, AFailedReadLeavesTheOutputEmpty) {
   FakePlatform fake;
   fake.files.files["in.txt"] = std::string(1000, 'x');

@@ -53,3 +53,12 @@ def text_lines(text):
 def dos_text(text):
     """The text as a DOS editor saves it: every lone LF preceded by a CR."""
     return re.sub(rb"(?<!\r)\n", b"\r\n", text)
+
+
+def com_image(text, pause):
+    """The COM image of a text, or None when it is larger than 65,024 bytes."""
+    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
+    kept = dos_text(text[:1] + text[1:].split(b"\x1a")[0]) if text else b"\x1a"
+    image = b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
+        bytes([0xB4, 0x4C, 0xCD, 0x21])
+    return image if len(image) <= 65024 else None

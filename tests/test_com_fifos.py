@@ -8,16 +8,9 @@ import time
 
 import pytest
 
-from conftest import program
+from conftest import com_image, program
 
 TEXT = b"Ala ma kota\nOla ma psa\r\n"
-
-
-def image(text, pause):
-    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
-    typed = text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
-    return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in typed) + \
-        b"\xB4\x4C\xCD\x21"
 
 
 def start_txt2com(cwd, text_name, output_name):
@@ -75,6 +68,6 @@ def test_a_fifo_keeps_its_one_open(tmp_path, pause, fifo_text, fifo_output):
                 os.close(fd)
     if fifo_output:
         reader.join(timeout=10)
-        assert got["value"] == image(TEXT, pause)
+        assert got["value"] == com_image(TEXT, pause)
     else:
-        assert (tmp_path / output_name).read_bytes() == image(TEXT, pause)
+        assert (tmp_path / output_name).read_bytes() == com_image(TEXT, pause)

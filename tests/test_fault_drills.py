@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, dos_text, run, text_lines
+from conftest import LINE_CONVERTERS, com_image, dos_text, run, text_lines
 
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
@@ -35,15 +35,6 @@ def expected_output(program, text):
         else:
             body.append((prefix + line + suffix)[:255])
     return b"".join(line + b"\r\n" for line in header + body + footer)
-
-
-def expected_image(text, pause):
-    """The COM image of a text, or None when it is larger than 65,024 bytes."""
-    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""
-    kept = dos_text(text[:1] + text[1:].split(b"\x1a")[0]) if text else b"\x1a"
-    image = b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay for c in kept) + \
-        bytes([0xB4, 0x4C, 0xCD, 0x21])
-    return image if len(image) <= 65024 else None
 
 
 def all_bytes(seed, size):
@@ -84,7 +75,7 @@ def test_txt2com_on_any_bytes(tmp_path, name):
     (tmp_path / "in.txt").write_bytes(text)
     for pause in (0, 4):
         r = run("txt2com", "in.txt", "out.com", str(pause), cwd=tmp_path)
-        expected = expected_image(text, pause)
+        expected = com_image(text, pause)
         assert (r.returncode, r.stdout) == (0 if expected else 8, b"")
         assert (tmp_path / "out.com").read_bytes() == (expected or b"")
 
