@@ -130,7 +130,7 @@ void terminal_state(const TerminalState& state) {
   g_original = state.original;
   g_current = state.current;
   g_color_size = std::min(state.color.size(), sizeof g_color);
-  std::memcpy(g_color, state.color.data(), g_color_size);
+  if (g_color_size > 0) std::memcpy(g_color, state.color.data(), g_color_size);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
