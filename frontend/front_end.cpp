@@ -75,7 +75,7 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
 
   files.input_name = obtain_name(platform, arguments, 1, kInputPrompt, keyboard);
   if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
-    show_failure_screen(platform, {kMissingFileMessage, files.input_name},
+    show_failure_screen(platform, {kMissingFileMessage, shown_name(files.input_name)},
                         kInputFailureToneMs);
     return e;
   }
@@ -83,7 +83,7 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
   files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard);
   if (ErrorNumber e = create_output(platform, files); e != kOk) {
     BoundedString message = BoundedString::join(
-        {"Blad dysku lub plik ", files.output_name, " jest otwarty przez inny program"});
+        {"Blad dysku lub plik ", shown_name(files.output_name), " jest otwarty przez inny program"});
     show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);
     return e;
   }

@@ -164,6 +164,28 @@ TEST(FrontEnd, TheOutputMessageIsCutAt255Characters) {
   EXPECT_NE(f.fake.console.screen.find("<color 5>" + expected + "\r\n"), std::string::npos);
 }
 
+TEST(FrontEnd, ControlBytesOfANameAreShownAsQuestionMarks) {
+  const std::string title = "\x1b]0;title\x07";
+  {
+    FrontEnd f;
+    EXPECT_EQ(f.run({"a" + title + "\x1b[2J\x7f\x01" "b"}), kFileNotFound);
+    EXPECT_NE(f.fake.console.screen.find("Brak pliku :a?]0;title??[2J??b\r\n"), std::string::npos);
+  }
+  {
+    FrontEnd f;
+    f.fake.files.create_errors["o" + title] = kAccessDenied;
+    EXPECT_EQ(f.run({"in.txt", "o" + title}), kAccessDenied);
+    EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik o?]0;title? jest"), std::string::npos);
+  }
+  {
+    // The files themselves go by their real names.
+    FrontEnd f;
+    f.fake.files.files["in\tput\x1b"] = "";
+    ASSERT_EQ(f.run({"in\tput\x1b", "out\x1b[2J"}), 0);
+    EXPECT_EQ(f.fake.files.files.count("out\x1b[2J"), 1u);
+  }
+}
+
 TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
   FrontEnd f;
   f.fake.console.break_flag = true;

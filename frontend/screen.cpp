@@ -23,6 +23,14 @@ void end_by_break(Platform& platform) {
   std::abort();  // exit does not return
 }
 
+std::string shown_name(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 void show(Platform& platform, std::string_view text) {
   notice_break(platform);
   platform.console.write(text);

@@ -42,7 +42,7 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
 
 ErrorNumber show_report(Platform& platform, std::string_view output_name,
                         std::int16_t line_count, int report_offset) {
-  BoundedString count_line = BoundedString::join({kReportCount, output_name, " : "});
+  BoundedString count_line = BoundedString::join({kReportCount, shown_name(output_name), " : "});
   int lines = line_count + report_offset;
   if (lines > kMaxCount) {
     show(platform, count_line);

@@ -180,6 +180,15 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
   }
 }
 
+TEST(ConvertLines, TheReportShowsControlBytesOfTheNameAsQuestionMarks) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = "a\r\n";
+  run_line_converter(fake.platform, kTxt2BatIdentity, bat_format,
+                     Arguments{{"in.txt", "o\x1b[2J\x07\x7f"}});
+  EXPECT_EQ(fake.files.files.count("o\x1b[2J\x07\x7f"), 1u);
+  EXPECT_NE(fake.console.screen.find("Ilosc lini w pliku o?[2J?? : 2\r\n"), std::string::npos);
+}
+
 TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
   const std::string whole = Conversion(kTxt2KvtIdentity, kvt_format, lines(300)).output();
   FakePlatform fake;
