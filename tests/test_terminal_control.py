@@ -1,0 +1,336 @@
+"""What the programs do to the terminal itself: keys and escape sequences at
+the prompt, Ctrl-C during the conversion, the colours and settings left for
+the shell, hangups, signals, job control, and names that hold control bytes."""
+import os
+import signal
+import termios
+import time
+
+import pytest
+
+pexpect = pytest.importorskip("pexpect")
+pyte = pytest.importorskip("pyte")
+
+from conftest import program, run
+from test_terminal import COLS, ROWS, Terminal, script, settings_restored
+
+TEXT = b"".join(b"line %03d of the text\r\n" % i for i in range(300))
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
+    return tmp_path
+
+
+# Keys as a terminal sends them, typed at both prompts of txt2log, and the
+# output file they leave.
+KEYS = [
+    ("CR", "in.txt\rout\r", "out"),
+    ("LF", "in.txt\nout\n", "out"),
+    ("CR LF together is one Enter", "in.txt\r\nout\r\n", "out"),
+    ("arrows", "in.txt\x1b[D\x1b[A\rout\r", "out"),
+    ("Linux console F1 and F5", "in.txt\x1b[[A\x1b[[E\rout\r", "out"),
+    ("Shift-F1 as SS3 with a digit", "in.txt\x1bO2P\rout\r", "out"),
+    ("F5 and Ctrl-Up as CSI with parameters", "in.txt\x1b[15~\x1b[1;5A\rout\r", "out"),
+    ("a bracketed paste", "\x1b[200~in.txt\x1b[201~\r\x1b[200~out\x1b[201~\r", "out"),
+    ("both Backspaces", "inn\x7f.txt\ro\x08ou\x7fut\r", "out"),
+]
+
+
+@pytest.mark.parametrize("keys,output", [k[1:] for k in KEYS], ids=[k[0] for k in KEYS])
+def test_keys_at_the_prompt(work, keys, output):
+    t = Terminal(work, script("txt2log"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send(keys)
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=0" in t.lines()
+    assert t.lines()[2] == "Podaj nazwe pliku tekstowego >>in.txt"
+    assert t.lines()[3] == "Podaj nazwe pliku LOG >>" + output
+    assert sorted(os.listdir(work)) == sorted(["in.txt", output, "before", "after"])
+    assert settings_restored(work)
+
+
+# How a run at a failure screen ends, and the colour the shell writes in
+# afterwards.
+@pytest.mark.parametrize("way_out", ["a key", "Ctrl-C", "SIGTERM"])
+def test_the_shell_writes_in_its_default_colour_after_a_failure_screen(work, way_out):
+    t = Terminal(work, "txt2bat missing.txt; echo after; sleep 0.3")
+    t.wait_for("Brak pliku :missing.txt")
+    assert t.screen.buffer[0][0].fg == "magenta"
+    time.sleep(0.6)
+    if way_out == "a key":
+        t.send("\r")
+    elif way_out == "Ctrl-C":
+        t.send("\x03")
+    else:
+        for pid in _children(t.child.pid):
+            os.kill(pid, signal.SIGTERM)
+    t.wait_for("after")
+    t.finish()
+    row = [line for line in t.lines()].index("after")
+    assert t.screen.buffer[row][0].fg == "default"
+
+
+def test_default_colours_come_back_only_where_the_colour_was_set(work):
+    t = Terminal(work, script("txt2bat in.txt out.bat"))
+    t.wait_for("rc=")
+    t.finish()
+    assert b"\x1b[39m" not in t.raw and b"\x1b[0m" not in t.raw
+
+
+class TermiosTerminal:
+    """A program started by `sh -c 'sleep 0.5; exec PROG'`, so that the
+    terminal's settings can be taken before it starts and after it ends."""
+
+    def __init__(self, cwd, command, env=None):
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.child = pexpect.spawn("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd=cwd,
+                                   env=dict(os.environ, TERM="xterm", **(env or {})),
+                                   dimensions=(ROWS, COLS))
+        self.before = termios.tcgetattr(self.child.child_fd)
+        self.raw = b""
+
+    def feed(self, data):
+        self.raw += data
+        self.stream.feed(data)
+
+    def wait_for(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in "\n".join(self.screen.display):
+                return
+            try:
+                self.feed(self.child.read_nonblocking(65536, timeout=0.1))
+            except (pexpect.TIMEOUT, pexpect.EOF):
+                pass
+        raise AssertionError(f"{text!r} never showed")
+
+    def end(self):
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                self.feed(self.child.read_nonblocking(65536, timeout=0.1))
+            except pexpect.TIMEOUT:
+                pass
+            except pexpect.EOF:
+                break
+        self.child.wait()
+        return termios.tcgetattr(self.child.child_fd)
+
+
+# A text that comes slowly: a FIFO that gets its first part and then
+# nothing for as long as the writer keeps it open. Ctrl-C comes in the pause.
+@pytest.mark.parametrize("name,args", [("txt2kvt", "slow out"), ("txt2com", "slow out 0")])
+def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
+    (work / "in.txt").write_bytes(TEXT)
+    assert run(name, "in.txt", "whole", "0", cwd=work).returncode == 0
+    full = (work / "whole").read_bytes()
+    os.mkfifo(work / "slow")
+    writer = os.open(work / "slow", os.O_RDWR)  # a writer that stays, without waiting for a reader
+    try:
+        os.write(writer, TEXT)
+        t = TermiosTerminal(work, program(name) + " " + args)
+        t.wait_for("Konwerter plikow")
+        time.sleep(1)
+        t.child.send("\x03")
+        after = t.end()
+    finally:
+        os.close(writer)
+    assert t.child.exitstatus == 255
+    assert after == t.before
+    assert t.raw.count(b"^C") == 1
+    assert "^C" in "\n".join(t.screen.display)
+    # What was written stays; nothing that the end of the text would write.
+    written = (work / "out").read_bytes()
+    end = b"koniec\r\n" if name == "txt2kvt" else b"\xb4\x4c\xcd\x21"
+    assert full.endswith(end)
+    assert full[:-len(end)].startswith(written)
+    assert b"Ilosc" not in t.raw
+
+
+TERMINATING = ["SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGVTALRM", "SIGPROF", "SIGPWR",
+               "SIGABRT", "SIGSEGV", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGTRAP", "SIGSYS",
+               "SIGRTMIN"]
+
+
+@pytest.mark.parametrize("name", TERMINATING)
+def test_a_terminating_signal_restores_the_terminal_and_ends_by_that_signal(work, name):
+    number = getattr(signal, name)
+    t = TermiosTerminal(work, program("txt2bat"))
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.child.send("ab")
+    t.wait_for(">>ab")
+    os.kill(t.child.pid, number)
+    after = t.end()
+    assert t.child.signalstatus == number
+    assert after == t.before
+
+
+def test_a_signal_ignored_at_start_stays_ignored(work):
+    t = TermiosTerminal(work, "sh -c \"trap '' USR1; exec " + program("txt2bat") + " in.txt\"")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    os.kill(t.child.pid, signal.SIGUSR1)
+    time.sleep(0.2)
+    t.child.send("o.bat\r")
+    assert t.end() == t.before
+    assert t.child.exitstatus == 0
+    assert (work / "o.bat").exists()
+
+
+def _children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+# With SIGHUP ignored, a terminal that goes away in the middle of an answer
+# or at a key wait ends the run as Ctrl-C does: nothing is created.
+@pytest.mark.parametrize("where", ["answer", "key wait"])
+def test_a_hangup_with_sighup_ignored_abandons_the_answer(work, where):
+    command = "txt2log in.txt" if where == "answer" else "txt2bat missing.txt"
+    t = Terminal(work, f"trap '' HUP; {command}; echo $? > rc")
+    if where == "answer":
+        t.wait_for("Podaj nazwe pliku LOG >>")
+        t.send("half")
+        t.wait_for(">>half")
+    else:
+        t.wait_for("Brak pliku :missing.txt")
+        time.sleep(0.6)
+    t.child.ptyproc.fileobj.close()
+    deadline = time.time() + 10
+    while not (work / "rc").exists() and time.time() < deadline:
+        time.sleep(0.1)
+    time.sleep(0.1)
+    assert (work / "rc").read_text().strip() == "255"
+    assert not (work / "half").exists()
+    try:
+        t.child.close(force=True)
+    except Exception:
+        pass
+
+
+def test_utf8_characters_at_a_utf8_terminal(work):
+    t = TermiosTerminal(work, program("txt2log") + " in.txt", env={"LC_ALL": "C.UTF-8"})
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    for key in ["u", "ż", "\x7f", "ó", "x", "€", "\x7f", "ż", "\x7f", "€", "\r"]:
+        t.child.send(key.encode())
+        time.sleep(0.05)
+    t.end()
+    assert t.child.exitstatus == 0
+    assert "uóx€" in os.listdir(work)
+    # One column back for each Backspace, whatever the character's bytes.
+    assert t.screen.display[2].rstrip() == "Podaj nazwe pliku LOG >>uóx€"
+
+
+def test_a_byte_is_a_character_at_a_terminal_of_another_character_set(work):
+    t = TermiosTerminal(work, program("txt2log") + " in.txt", env={"LC_ALL": "C"})
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    t.child.send("aż\x7f\x7fb\r".encode())
+    t.end()
+    assert t.child.exitstatus == 0
+    assert "ab" in os.listdir(work)
+
+
+def test_the_126_byte_limit_leaves_out_a_character_that_does_not_fit(work):
+    t = TermiosTerminal(work, program("txt2log") + " in.txt", env={"LC_ALL": "C.UTF-8"})
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    t.child.send(("a" * 125 + "żb\r").encode())
+    t.end()
+    assert ("a" * 125 + "b") in os.listdir(work)
+
+
+def interactive_shell(work):
+    env = dict(os.environ, TERM="xterm", PS1="$ ",
+               PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
+    t = Terminal.__new__(Terminal)
+    t.screen = pyte.Screen(COLS, ROWS)
+    t.stream = pyte.ByteStream(t.screen)
+    t.raw = b""
+    t.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-i"], cwd=work, env=env,
+                            dimensions=(ROWS, COLS))
+    t.child.expect_exact("$ ", timeout=10)
+    return t
+
+
+def test_ctrl_z_and_fg_at_the_prompt(work):
+    t = interactive_shell(work)
+    t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2log in.txt\r")
+    t.wait_for("Podaj nazwe pliku LOG >>")
+    t.send("ab")
+    t.wait_for(">>ab")
+    t.send("\x1a")
+    t.wait_for("Stopped")
+    t.send("stty -g > stopped; fg\r")
+    time.sleep(0.5)
+    t.send("x\x7fc\r")  # the line editor again: its own Backspace and echo
+    t.wait_for("Konwersja zostala zakonczona pomyslnie.")
+    t.send("stty -g > after; exit\r")
+    t.finish()
+    assert (work / "abc").exists()
+    lines = t.lines()
+    report = lines.index("Ilosc lini w pliku abc : 2")
+    assert lines[report - 1] == "c" and lines[report - 2] != "c"  # echoed once
+    assert (work / "before").read_text() == (work / "stopped").read_text()
+    assert (work / "before").read_text() == (work / "after").read_text()
+
+
+def test_ctrl_z_and_fg_at_a_failure_screen(work):
+    t = interactive_shell(work)
+    t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2bat missing.txt\r")
+    t.wait_for("Brak pliku :missing.txt")
+    time.sleep(0.6)
+    t.send("\x1a")
+    t.wait_for("Stopped")
+    t.send("fg\r")
+    time.sleep(0.5)
+    t.send(" ")  # one key, no line end: the key wait sees it at once
+    time.sleep(0.5)
+    assert _children(t.child.pid) == []
+    t.send("echo rc=$?\r")
+    t.wait_for("rc=")
+    t.send("stty -g > after; exit\r")
+    t.finish()
+    assert "rc=2" in "\n".join(t.lines())
+    assert (work / "before").read_text() == (work / "after").read_text()
+
+
+# Names that would set the window title or clear the screen if shown as
+# they are.
+TITLE = "\x1b]0;pwned\x07"
+CLEAR = "\x1b[2J"
+
+
+def test_control_bytes_of_a_name_cannot_drive_the_terminal(work):
+    name = "x" + TITLE + CLEAR + ".txt"
+    t = Terminal(work, script(f"txt2bat $'{_quoted(name)}'"))
+    t.wait_for("Brak pliku :")
+    time.sleep(0.6)
+    t.send("\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[0] == "Brak pliku :x?]0;pwned??[2J.txt"
+    assert t.screen.title == ""
+    assert "rc=2" in t.lines()
+
+
+def _quoted(text):
+    return "".join(f"\\x{ord(c):02x}" if ord(c) < 0x20 or ord(c) == 0x7f else c for c in text)
+
+
+def test_control_bytes_of_names_without_a_terminal(work):
+    real = "in" + TITLE + ".txt"
+    (work / real).write_bytes(b"a\r\n")
+    r = run("txt2bat", real, "out" + CLEAR + "\x7f", cwd=work)
+    assert r.returncode == 0
+    assert (work / ("out" + CLEAR + "\x7f")).read_bytes() == b"@echo off\r\necho a\r\n"
+    assert b"Ilosc lini w pliku out?[2J? : 2\r\n" in r.stderr
+    r = run("txt2bat", "no" + TITLE, cwd=work)
+    assert r.stderr.endswith(b"Brak pliku :no?]0;pwned?\r\n")
+    r = run("txt2bat", real, "nodir/" + CLEAR, cwd=work)
+    assert r.stderr.endswith(b"Blad dysku lub plik nodir/?[2J jest otwarty przez inny program\r\n")
+    assert b"\x1b" not in r.stderr
