@@ -82,7 +82,13 @@ PosixConsole::PosixConsole() {
       keys_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
       keys_.c_cc[VMIN] = 1;
       keys_.c_cc[VTIME] = 0;
-      apply(running_);
+      // Started in the background, the program leaves the settings to the
+      // foreground until it asks a question.
+      if (tcgetpgrp(fd) == getpgrp()) {
+        apply(running_);
+      } else {
+        running_ = original_;
+      }
     }
   } else if (fd >= 0) {
     ::close(fd);
@@ -99,6 +105,7 @@ void PosixConsole::apply(const struct termios& settings) {
   terminal_state(TerminalState{out_fd_, original_, settings,
                                std::string_view(color_, color_size_)});
   tcsetattr(out_fd_, TCSANOW, &settings);
+  changed_ = true;
 }
 
 void PosixConsole::write(std::string_view text) {
@@ -161,7 +168,7 @@ void PosixConsole::restore() {
   restored_ = true;
   terminal_state(TerminalState{-1, {}, {}, {}});
   // TCSANOW keeps the keys typed ahead for whatever reads the terminal next.
-  if (settings_valid_) tcsetattr(out_fd_, TCSANOW, &original_);
+  if (changed_) tcsetattr(out_fd_, TCSANOW, &original_);
   if (color_size_ > 0) write(kDefaultColors);
 }
 

@@ -62,6 +62,7 @@ class PosixConsole : public Console {
   int in_fd_ = 0;
   int out_fd_ = 2;
   bool settings_valid_ = false;
+  bool changed_ = false;  // the settings were changed
   bool restored_ = false;
   bool hung_up_ = false;
   struct termios original_ {};

@@ -25,8 +25,13 @@ std::size_t g_color_size = 0;
 
 void on_interrupt(int) { g_break = 1; }
 
+// Whether the program may set the terminal: in the background, whoever is
+// in the foreground owns the settings (and the attempt would stop the
+// program by SIGTTOU).
+bool in_foreground() { return tcgetpgrp(g_fd) == getpgrp(); }
+
 void put_terminal_back() {
-  if (g_fd < 0) return;
+  if (g_fd < 0 || !in_foreground()) return;
   tcsetattr(g_fd, TCSANOW, &g_original);
   if (g_color_size > 0) write_all(g_fd, kDefaultColors.data(), kDefaultColors.size());
 }
@@ -49,8 +54,7 @@ void install(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
-// Ctrl-Z: stops with the terminal put back; going on, the program's own
-// settings and colour come back.
+// Ctrl-Z: stops with the terminal put back.
 void on_stop(int signal_number) {
   int saved_errno = errno;
   put_terminal_back();
@@ -61,7 +65,14 @@ void on_stop(int signal_number) {
   sigaddset(&stop, signal_number);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the process stops here
   install(signal_number, on_stop);
-  if (g_fd >= 0) {
+  errno = saved_errno;
+}
+
+// Going on in the foreground (fg), after any stop: the program's own
+// settings and colour come back, which the shell may have changed meanwhile.
+void on_continue(int) {
+  int saved_errno = errno;
+  if (g_fd >= 0 && in_foreground()) {
     tcsetattr(g_fd, TCSANOW, &g_current);
     write_all(g_fd, g_color, g_color_size);
   }
@@ -110,6 +121,7 @@ void handle_terminal_signals() {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s, on_terminate);
 #endif
   handle(SIGTSTP, on_stop);
+  handle(SIGCONT, on_continue);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The programs' signal handling. SIGINT only marks a break; SIGPIPE and
 // SIGXFSZ are ignored. Every signal whose default action ends the process
 // first puts the terminal back as the program found it (settings and
-// colours), then ends the process by that signal. SIGTSTP puts the terminal back before
-// the stop and, when the program goes on, the settings it runs with. A
+// colours), then ends the process by that signal. SIGTSTP puts the
+// terminal back before the stop; SIGCONT, in the foreground, the settings
+// the program runs with. In the background the terminal is left alone. A
 // signal that the program was started with ignored stays ignored. The
 // handlers that put the terminal back are installed when the program first
 // takes a terminal (terminal_state).

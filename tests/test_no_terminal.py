@@ -116,6 +116,27 @@ def test_a_failure_screen_neither_sounds_nor_waits_without_a_terminal(work, stdi
     assert time.monotonic() - start < 0.3
 
 
+def test_txt2com_alarm_takes_no_time_without_a_terminal(work):
+    # The text goes away while the pause is asked for: the reopen fails,
+    # "Blad nr : 2" and the alarm follow, and the first read ends the run.
+    p = subprocess.Popen([program("txt2com"), "in.txt", "out.com"], cwd=work,
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         start_new_session=True)
+    try:
+        deadline = time.monotonic() + 10
+        while not (work / "out.com").exists() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        time.sleep(0.1)
+        os.remove(work / "in.txt")
+        start = time.monotonic()
+        out, err = p.communicate(b"0\n", timeout=30)
+    finally:
+        p.kill()
+    assert time.monotonic() - start < 0.3  # the alarm lasts 3.6 s where it is heard
+    assert p.returncode == 104
+    assert b"Blad nr : 2\r\n" in err
+
+
 def test_access_denied_by_a_directory_without_write_permission(work):
     locked = work / "locked"
     locked.mkdir()

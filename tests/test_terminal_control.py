@@ -299,6 +299,17 @@ def test_ctrl_z_and_fg_at_a_failure_screen(work):
     assert (work / "before").read_text() == (work / "after").read_text()
 
 
+def test_a_run_in_the_background_leaves_the_terminal_alone(work):
+    # Nothing to ask: the run completes without being stopped for the terminal.
+    t = interactive_shell(work)
+    t.send("txt2bat in.txt bg.bat & wait $!; echo rc=$?\r")
+    t.wait_for("rc=")
+    t.send("exit\r")
+    t.finish()
+    assert "rc=0" in "\n".join(t.lines())
+    assert (work / "bg.bat").read_bytes() == b"@echo off\r\necho Ala ma kota\r\n"
+
+
 # Names that would set the window title or clear the screen if shown as
 # they are.
 TITLE = "\x1b]0;pwned\x07"
