@@ -40,11 +40,14 @@ class Console {
   // Returns once a keystroke is waiting, without taking it, or a break is
   // pending; at once where there is no keyboard (no terminal).
   virtual void wait_for_key() = 0;
-  // Whether Ctrl-Break was pressed since program start.
+  // Whether Ctrl-Break was pressed since program start, or the keyboard has
+  // gone (a terminal that hung up or cannot be read), which ends the run
+  // the same way.
   virtual bool break_pending() = 0;
   // Throws away every key typed ahead.
   virtual void discard_typeahead() = 0;
-  // Puts the terminal back as the program found it.
+  // Puts the terminal back as the program found it, on the way out: its
+  // settings, and its default colours when the program set a colour.
   virtual void restore() = 0;
 };
 
