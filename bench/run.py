@@ -4,9 +4,9 @@ beside cat, sed and awk, at a small text and at the largest text each
 program takes.
 
 The floor (bench/floor.c) is one process that opens the text and creates the
-output as the programs do, reads the whole text in 128-byte calls and writes
-the output's length in 128-byte calls: the least any program that keeps the
-rules can do. The sed and awk lines of a line converter write the very bytes
+output as the programs do (txt2com opens both a second time), reads the whole
+text in 128-byte calls and writes the output's length in 128-byte calls: the
+least any program that keeps the rules can do. The sed and awk lines of a line converter write the very bytes
 the program writes (checked); those of txt2com wrap each character of a line
 in the same six-byte record. Every command is started by bench/timed_run.c,
 which empties the output file before each run, outside the timed span, so
@@ -119,7 +119,7 @@ def run_plan(tools, folder, commands, rounds):
     for row in result.stdout.split("\n"):
         if not row:
             continue
-        number, ns, kib, status = map(int, row.split())
+        number, ns, kib, status, _ = map(int, row.split())
         key, output, _, argv = commands[number]
         # 32767 lines is the most a line converter takes; with its fixed lines
         # the report number passes 32767 and the run ends with error 215 after
@@ -148,7 +148,9 @@ def main():
         if kind == "program":
             return False, [os.path.join(BIN, program), text, output] + (["0"] if program == "txt2com" else [])
         if kind == "floor":
-            return False, [tools["floor"], text, output, str(sizes[(program, text)])]
+            # txt2com opens both files a second time before it reads.
+            reopen = ["reopen"] if program == "txt2com" else []
+            return False, [tools["floor"], text, output, str(sizes[(program, text)])] + reopen
         if kind == "cat":
             return True, [CAT, text]
         if kind == "sed":
@@ -193,12 +195,13 @@ def main():
     small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"]),
                      SMALL_ROUNDS)
 
-    print("floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output")
-    print("as the programs do, reads the text in 128-byte calls and writes the output's length")
-    print("in 128-byte calls. cat copies the text; the sed and awk lines of the line converters")
-    print("write the same bytes as the program, those of txt2com wrap each character of a line")
-    print("in its record. Every command writes over an existing empty file, in the C locale")
-    print("(LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).")
+    print("""\
+floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output as
+the programs do (txt2com: twice, as it does), reads the text in 128-byte calls and writes
+the output's length in 128-byte calls. cat copies the text; the sed and awk lines of the
+line converters write the same bytes as the program, those of txt2com wrap each character
+of a line in its record. Every command writes over an existing empty file, in the C
+locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).""")
     print()
     print(f"largest text, medians of {ROUNDS} interleaved rounds, ms: the line converters 32767")
     print(f"lines of 255 characters ({os.path.getsize(inputs['lines-max']):,} bytes), txt2com "

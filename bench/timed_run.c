@@ -1,6 +1,7 @@
 /* Runs a list of commands in interleaved rounds and prints, for every run,
  * the command's number, its wall time in nanoseconds (fork to reaped exit),
- * its peak resident size in KiB and its exit status.
+ * its peak resident size in KiB, its exit status and the processor time it
+ * used (user and system) in nanoseconds.
  *
  *     timed_run ROUNDS PLAN
  *
@@ -61,8 +62,10 @@ static void run(int number, const struct command *c) {
     exit(1);
   }
   long long took = now_ns() - start;
-  printf("%d %lld %ld %d\n", number, took, usage.ru_maxrss,
-         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
+  printf("%d %lld %ld %d %lld\n", number, took, usage.ru_maxrss,
+         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), cpu);
 }
 
 int main(int argc, char **argv) {

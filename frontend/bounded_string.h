@@ -15,7 +15,9 @@ constexpr std::size_t kMaxStringLength = 255;
 // the first 255. Nothing is ever reported: the rest is simply dropped.
 class BoundedString {
  public:
-  BoundedString() = default;
+  // Empty; the unused characters are left as they are, since a line is
+  // made many times over in the conversion loops.
+  BoundedString() {}
   // The first `capacity` characters of `text` (capacity 1 to 255).
   BoundedString(std::string_view text, std::size_t capacity = kMaxStringLength);
 
@@ -35,7 +37,7 @@ class BoundedString {
   }
 
  private:
-  char data_[kMaxStringLength] = {};
+  char data_[kMaxStringLength];
   std::uint8_t length_ = 0;
 };
 

@@ -34,18 +34,17 @@ bool fill(TextInput& input, ErrorNumber& error) {
   return got > 0;
 }
 
-// Whether a byte ends a line's run: CR, LF or 0x1A. All three lie below
-// 0x1B, so most bytes are told apart by one comparison.
-inline bool stops_line(std::uint8_t byte) {
-  return byte <= kEndOfText &&
-         (byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText);
-}
-
-// How many of the first n bytes come before the first that ends a line.
+// How many of the first n bytes come before the first that ends a line (CR,
+// LF or 0x1A): each is looked for with memchr, in what comes before the ones
+// already found.
 std::size_t line_run(const std::uint8_t* bytes, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && !stops_line(bytes[i])) ++i;
-  return i;
+  for (std::uint8_t stop : {kCarriageReturn, kLineFeed, kEndOfText}) {
+    if (n == 0) break;
+    if (const void* at = std::memchr(bytes, stop, n)) {
+      n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - bytes);
+    }
+  }
+  return n;
 }
 
 }  // namespace

@@ -72,8 +72,14 @@ ErrorNumber write_text(TextOutput& output, std::string_view text) {
 }
 
 ErrorNumber write_line(TextOutput& output, std::string_view text) {
+  return write_line(output, std::span<const std::string_view>(&text, 1));
+}
+
+ErrorNumber write_line(TextOutput& output, std::span<const std::string_view> pieces) {
   if (!output.is_open) return kNotOpenForOutput;
-  if (ErrorNumber e = append(output, text); e != kOk) return e;
+  for (std::string_view piece : pieces) {
+    if (ErrorNumber e = append(output, piece); e != kOk) return e;
+  }
   if (ErrorNumber e = append(output, "\r\n"); e != kOk) return e;
   return finish(output);
 }

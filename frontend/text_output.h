@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "frontend/text_input.h"
@@ -25,6 +26,8 @@ ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name
 ErrorNumber write_text(TextOutput& output, std::string_view text);
 // The text followed by CR LF.
 ErrorNumber write_line(TextOutput& output, std::string_view text);
+// The pieces one after the other, then CR LF: one writing operation.
+ErrorNumber write_line(TextOutput& output, std::span<const std::string_view> pieces);
 ErrorNumber write_byte(TextOutput& output, std::uint8_t byte);
 ErrorNumber close(TextOutput& output);
 

@@ -17,9 +17,28 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
 
 }  // namespace
 
+ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_line) {
+  ComposedLine line;
+  std::size_t room = kMaxStringLength;
+  auto add = [&](std::string_view piece) {
+    piece = piece.substr(0, room);
+    room -= piece.size();
+    line.pieces[line.count++] = piece;
+  };
+  if (text_line.empty() && format.empty_line_form) {
+    add(*format.empty_line_form);
+  } else {
+    add(format.line_prefix);
+    add(text_line);
+    add(format.line_suffix);
+  }
+  return line;
+}
+
 BoundedString compose_line(const TargetFormat& format, std::string_view text_line) {
-  if (text_line.empty() && format.empty_line_form) return BoundedString(*format.empty_line_form);
-  return BoundedString::join({format.line_prefix, text_line, format.line_suffix});
+  BoundedString line;
+  for (std::string_view piece : compose_pieces(format, text_line).view()) line.append(piece);
+  return line;
 }
 
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
@@ -29,7 +48,9 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   for (bool end = false; !end;) {
     BoundedString line;
     if (ErrorNumber e = read_line(input, line); e != kOk) return e;
-    if (ErrorNumber e = write_line(output, compose_line(format, line)); e != kOk) return e;
+    if (ErrorNumber e = write_line(output, compose_pieces(format, line).view()); e != kOk) {
+      return e;
+    }
     if (line_count == kMaxCount) return kArithmeticOverflow;
     ++line_count;
     if (ErrorNumber e = at_end(input, end); e != kOk) return e;

@@ -1,7 +1,9 @@
 // The line conversion shared by the six line converters, and its report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "frontend/frontend.h"
@@ -15,6 +17,14 @@ constexpr std::string_view kReportDone = "Konwersja zostala zakonczona pomyslnie
 // The output line for one text line: the empty-line form, or prefix, text
 // and suffix joined and cut to 255 characters.
 BoundedString compose_line(const TargetFormat& format, std::string_view text_line);
+
+// The same line as its pieces, already cut, for writing without joining.
+struct ComposedLine {
+  std::string_view pieces[3];
+  std::size_t count = 0;
+  std::span<const std::string_view> view() const { return {pieces, count}; }
+};
+ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_line);
 
 // Header lines, one line per text line, footer lines; closes both files and
 // shows the report. Gives the error number that ends the run, 0 when done.
