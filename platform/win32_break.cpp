@@ -1,0 +1,38 @@
+#include "platform/win32_break.h"
+
+#include <atomic>
+
+namespace txt2 {
+namespace {
+
+std::atomic<bool> broken{false};
+HANDLE event = nullptr;
+HANDLE main_thread = nullptr;
+
+BOOL WINAPI on_control(DWORD type) {
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+  request_break();
+  // A read of a pipe or the console that could block for good returns.
+  if (main_thread != nullptr) CancelSynchronousIo(main_thread);
+  return TRUE;
+}
+
+}  // namespace
+
+void install_break_handler() {
+  event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                  0, FALSE, DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+bool break_requested() { return broken.load(); }
+
+void request_break() {
+  broken.store(true);
+  if (event != nullptr) SetEvent(event);
+}
+
+HANDLE break_event() { return event; }
+
+}  // namespace txt2

@@ -1,0 +1,21 @@
+// Ctrl-C and Ctrl-Break on Windows: the console's control handler only
+// marks a break, wakes the waits that watch for it and cuts short a
+// blocking read of the program's thread.
+#pragma once
+
+#include <windows.h>
+
+namespace txt2 {
+
+void install_break_handler();
+
+// Whether Ctrl-C or Ctrl-Break came since program start.
+bool break_requested();
+
+// Marks a break, as the handler does (a Ctrl-C read as a key).
+void request_break();
+
+// Signalled once a break came: waits on the console add it to their handles.
+HANDLE break_event();
+
+}  // namespace txt2

@@ -1,0 +1,238 @@
+#include "platform/win32_console.h"
+
+#include <algorithm>
+
+#include "platform/key_decoder.h"
+#include "platform/win32_break.h"
+#include "platform/win32_text.h"
+
+namespace txt2 {
+namespace {
+
+constexpr WORD kForeground = 0x000F;
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void write_all(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(file, data, static_cast<DWORD>(size), &n, nullptr) || n == 0) return;
+    data += n;
+    size -= n;
+  }
+}
+
+// Waits until the console has input or a break came; false for a break.
+bool wait_for_input(HANDLE in) {
+  HANDLE handles[2] = {in, break_event()};
+  for (;;) {
+    if (break_requested()) return false;
+    DWORD woke = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (woke == WAIT_OBJECT_0) return !break_requested();
+    if (woke != WAIT_OBJECT_0 + 1) request_break();  // the console is gone
+  }
+}
+
+// A key that goes into the keyboard buffer: pressed, and not a shift,
+// control, alt or lock key alone.
+bool is_keystroke(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
+    case VK_SCROLL: case VK_LWIN: case VK_RWIN: return false;
+    default: return true;
+  }
+}
+
+Key plain(KeyKind kind) { return Key{kind, 0}; }
+
+// Bytes of standard input when there is no console, one at a time: a pipe
+// can be asked whether a byte came in time, a file always has it.
+class StandardInputBytes : public KeyBytes {
+ public:
+  int next(int timeout_ms) override {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (timeout_ms >= 0 && GetFileType(in) == FILE_TYPE_PIPE) {
+      for (int waited = 0;; ++waited) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return -1;
+        if (available > 0) break;
+        if (waited >= timeout_ms) return -1;
+        Sleep(1);
+      }
+    }
+    unsigned char byte;
+    DWORD n = 0;
+    if (!ReadFile(in, &byte, 1, &n, nullptr) || n == 0) return -1;
+    return byte;
+  }
+};
+
+}  // namespace
+
+Win32Console::Win32Console() {
+  HANDLE in = open_console(L"CONIN$");
+  HANDLE out = open_console(L"CONOUT$");
+  DWORD mode;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode) &&
+      GetConsoleScreenBufferInfo(out, &info)) {
+    console_ = true;
+    in_ = in;
+    out_ = out;
+    start_attribute_ = attribute_ = info.wAttributes;
+    // The text colour is the one of the character cell at the cursor.
+    WORD cell;
+    DWORD n = 0;
+    if (ReadConsoleOutputAttribute(out, &cell, 1, info.dwCursorPosition, &n) && n == 1 &&
+        cell != attribute_) {
+      attribute_ = cell;
+      attribute_changed_ = SetConsoleTextAttribute(out_, attribute_);
+    }
+    return;
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  out_ = GetStdHandle(STD_ERROR_HANDLE);
+}
+
+Win32Console::~Win32Console() {
+  restore();
+  if (console_) {
+    CloseHandle(in_);
+    CloseHandle(out_);
+  }
+}
+
+void Win32Console::write(std::string_view text) {
+  if (!console_) {
+    write_all(out_, text.data(), text.size());
+    return;
+  }
+  // UTF-8 to the console's own characters, whatever its code page; a
+  // character split between two writes waits for its last bytes.
+  std::string bytes = unfinished_ + std::string(text);
+  std::size_t keep = unfinished_utf8(bytes);
+  unfinished_ = bytes.substr(bytes.size() - keep);
+  bytes.resize(bytes.size() - keep);
+  std::wstring wide = wide_from_utf8(bytes);
+  const wchar_t* data = wide.data();
+  for (std::size_t left = wide.size(); left > 0;) {
+    DWORD n = 0;
+    if (!WriteConsoleW(out_, data, static_cast<DWORD>(left), &n, nullptr) || n == 0) return;
+    data += n;
+    left -= n;
+  }
+}
+
+void Win32Console::clear() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  COORD origin{0, 0};
+  DWORD n;
+  FillConsoleOutputCharacterW(out_, L' ', cells, origin, &n);
+  FillConsoleOutputAttribute(out_, attribute_, cells, origin, &n);
+  SetConsoleCursorPosition(out_, origin);
+}
+
+void Win32Console::set_color(int color) {
+  if (!console_) return;
+  // The console's attribute bits are the text mode's: blue 1, green 2,
+  // red 4, bright 8 in the foreground; the background stays.
+  attribute_ = static_cast<WORD>((attribute_ & ~kForeground) | (color & kForeground));
+  if (SetConsoleTextAttribute(out_, attribute_)) attribute_changed_ = true;
+}
+
+// The keys of one key event, as many times as it repeats; none for an
+// event that is no keystroke.
+void Win32Console::take_event(const KEY_EVENT_RECORD& event) {
+  std::string bytes;  // a character key's UTF-8 bytes
+  KeyKind kind = KeyKind::kCharacter;
+  wchar_t c = event.uChar.UnicodeChar;
+  if (event.wVirtualKeyCode == VK_RETURN || c == L'\r' || c == L'\n') {
+    kind = KeyKind::kEnter;
+  } else if (event.wVirtualKeyCode == VK_BACK || c == 0x08 || c == 0x7F) {
+    kind = KeyKind::kBackspace;
+  } else if (event.wVirtualKeyCode == VK_ESCAPE || c == 0x1B) {
+    kind = KeyKind::kEscape;
+  } else if (c == 0x03) {  // Ctrl-C as a key, where the console does not process it
+    request_break();
+    return;
+  } else if (c < 0x20) {
+    kind = KeyKind::kIgnored;  // arrows and function keys have no character
+  } else if (c >= 0xD800 && c < 0xDC00) {
+    high_surrogate_ = c;  // the character's second half follows
+    return;
+  } else if (c >= 0xDC00 && c < 0xE000) {
+    if (high_surrogate_ == 0) return;
+    wchar_t pair[2] = {high_surrogate_, c};
+    bytes = utf8_from_wide(std::wstring_view(pair, 2));
+  } else {
+    bytes = utf8_from_wide(std::wstring_view(&c, 1));
+  }
+  high_surrogate_ = 0;
+  for (WORD n = 0; n < std::max<WORD>(event.wRepeatCount, 1); ++n) {
+    if (kind != KeyKind::kCharacter) {
+      keys_.push_back(plain(kind));
+      continue;
+    }
+    for (char byte : bytes) keys_.push_back(Key{kind, static_cast<std::uint8_t>(byte)});
+  }
+}
+
+Key Win32Console::read_key() {
+  if (!console_) {
+    StandardInputBytes bytes;
+    return decode_key(bytes);
+  }
+  while (keys_.empty()) {
+    if (!wait_for_input(in_)) return plain(KeyKind::kBreak);
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (!ReadConsoleInputW(in_, &record, 1, &n)) {
+      request_break();  // the keyboard is gone
+      return plain(KeyKind::kBreak);
+    }
+    if (n == 1 && is_keystroke(record)) take_event(record.Event.KeyEvent);
+  }
+  if (break_requested()) return plain(KeyKind::kBreak);
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void Win32Console::wait_for_key() {
+  if (!console_) return;
+  INPUT_RECORD records[16];
+  while (wait_for_input(in_)) {
+    DWORD n = 0;
+    if (!PeekConsoleInputW(in_, records, 16, &n)) return;
+    for (DWORD i = 0; i < n; ++i) {
+      if (is_keystroke(records[i])) return;  // it stays for whoever reads next
+    }
+    // Only events that are no keystroke (a key let go, the mouse, focus):
+    // they go, so that the wait does not wake for them again.
+    if (n > 0) ReadConsoleInputW(in_, records, n, &n);
+  }
+}
+
+bool Win32Console::break_pending() { return break_requested(); }
+
+void Win32Console::discard_typeahead() {
+  if (console_) FlushConsoleInputBuffer(in_);
+  keys_.clear();
+}
+
+void Win32Console::restore() {
+  if (!console_) return;
+  // The shell after the program is not left in the failure colour.
+  if (attribute_changed_) SetConsoleTextAttribute(out_, start_attribute_);
+  attribute_changed_ = false;
+  attribute_ = start_attribute_;
+}
+
+}  // namespace txt2

@@ -1,0 +1,50 @@
+// The console on Windows: the process's console (CONIN$, CONOUT$) with its
+// attributes and its input events, or plain standard error and standard
+// input when the process has none (all handles redirected, a service).
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <string>
+
+#include "platform/console.h"
+
+namespace txt2 {
+
+class Win32Console : public Console {
+ public:
+  Win32Console();
+  ~Win32Console() override;
+  Win32Console(const Win32Console&) = delete;
+  Win32Console& operator=(const Win32Console&) = delete;
+
+  void write(std::string_view text) override;
+  void clear() override;
+  void set_color(int color) override;
+  void begin_answer() override {}
+  void end_answer() override {}
+  Key read_key() override;
+  void wait_for_key() override;
+  bool break_pending() override;
+  void discard_typeahead() override;
+  void restore() override;
+
+  // Whether the process has a console; without one the speaker is silent.
+  bool present() const { return console_; }
+
+ private:
+  void take_event(const KEY_EVENT_RECORD& event);
+
+  bool console_ = false;
+  HANDLE in_ = INVALID_HANDLE_VALUE;
+  HANDLE out_ = INVALID_HANDLE_VALUE;
+  WORD start_attribute_ = 0;  // the attribute to put back
+  WORD attribute_ = 0;        // the attribute text is written in
+  bool attribute_changed_ = false;
+  std::string unfinished_;    // the first bytes of a character still to come
+  std::deque<Key> keys_;      // keys read from the console, not yet handed out
+  wchar_t high_surrogate_ = 0;
+};
+
+}  // namespace txt2

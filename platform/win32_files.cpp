@@ -1,0 +1,118 @@
+#include "platform/win32_files.h"
+
+#include "platform/win32_break.h"
+#include "platform/win32_error_map.h"
+#include "platform/win32_text.h"
+
+namespace txt2 {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+ErrorNumber last_error() { return dos_error_from_win32(GetLastError()); }
+
+// The volume and the file index, which tell a file whatever its name.
+bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+Win32FileSystem::~Win32FileSystem() {
+  for (HANDLE file : open_) {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+}
+
+HANDLE Win32FileSystem::native(Handle handle) const {
+  switch (handle) {
+    case kStandardInput: return GetStdHandle(STD_INPUT_HANDLE);
+    case kStandardOutput: return GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2: return GetStdHandle(STD_ERROR_HANDLE);
+    default: break;
+  }
+  std::size_t index = static_cast<std::size_t>(handle - kFirstOwnHandle);
+  if (handle < kFirstOwnHandle || index >= open_.size()) return INVALID_HANDLE_VALUE;
+  return open_[index];
+}
+
+Handle Win32FileSystem::keep(HANDLE file) {
+  std::size_t index = 0;
+  while (index < open_.size() && open_[index] != INVALID_HANDLE_VALUE) ++index;
+  if (index == open_.size()) open_.push_back(file);
+  else open_[index] = file;
+  return static_cast<Handle>(index) + kFirstOwnHandle;
+}
+
+ErrorNumber Win32FileSystem::open_read(std::string_view name, Handle& handle) {
+  // A directory cannot be opened this way: the system refuses it with 5.
+  HANDLE file = CreateFileW(wide_from_utf8(name).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  handle = keep(file);
+  return kOk;
+}
+
+ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle) {
+  // Others may read the new file while it is written, not write it.
+  HANDLE file = CreateFileW(wide_from_utf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  handle = keep(file);
+  return kOk;
+}
+
+ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& got) {
+  got = 0;
+  // Ctrl-C ends the text: no read after it, which could block for good.
+  if (break_requested()) return kOk;
+  DWORD n = 0;
+  if (!ReadFile(native(handle), buffer, static_cast<DWORD>(size), &n, nullptr)) {
+    DWORD e = GetLastError();
+    // The writer of a pipe has gone, or Ctrl-C cut the read short: no byte is left.
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF || e == ERROR_OPERATION_ABORTED) {
+      return kOk;
+    }
+    return dos_error_from_win32(e);
+  }
+  got = n;
+  return kOk;
+}
+
+ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer,
+                                   std::size_t size, std::size_t& written) {
+  DWORD n = 0;
+  BOOL done = WriteFile(native(handle), buffer, static_cast<DWORD>(size), &n, nullptr);
+  written = n;
+  return done ? kOk : last_error();
+}
+
+bool Win32FileSystem::is_device(Handle handle) {
+  return GetFileType(native(handle)) == FILE_TYPE_CHAR;
+}
+
+ErrorNumber Win32FileSystem::close(Handle handle) {
+  HANDLE file = native(handle);
+  if (handle < kFirstOwnHandle || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  open_[static_cast<std::size_t>(handle - kFirstOwnHandle)] = INVALID_HANDLE_VALUE;
+  return CloseHandle(file) ? kOk : last_error();
+}
+
+bool Win32FileSystem::same_regular_file(Handle handle, std::string_view name) {
+  BY_HANDLE_FILE_INFORMATION open_file, named;
+  if (!identify(native(handle), open_file)) return false;
+  // Opened for no access at all: only to ask which file the name is.
+  HANDLE other = CreateFileW(wide_from_utf8(name).c_str(), 0, kShareAll, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  bool same = identify(other, named) &&
+              open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+              open_file.nFileIndexHigh == named.nFileIndexHigh &&
+              open_file.nFileIndexLow == named.nFileIndexLow;
+  CloseHandle(other);
+  return same;
+}
+
+}  // namespace txt2

@@ -1,0 +1,34 @@
+// The file system through Windows handles. Names are UTF-8 and reach the
+// system as UTF-16, so any name the command line can hold works.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/files.h"
+
+namespace txt2 {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  ~Win32FileSystem() override;
+  ErrorNumber open_read(std::string_view name, Handle& handle) override;
+  ErrorNumber create(std::string_view name, Handle& handle) override;
+  ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                   std::size_t& got) override;
+  ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                    std::size_t& written) override;
+  bool is_device(Handle handle) override;
+  ErrorNumber close(Handle handle) override;
+  bool same_regular_file(Handle handle, std::string_view name) override;
+
+ private:
+  // The system's handle behind a number: 0 to 2 are the standard handles,
+  // the others index `open_`.
+  HANDLE native(Handle handle) const;
+  Handle keep(HANDLE file);
+  std::vector<HANDLE> open_;
+};
+
+}  // namespace txt2

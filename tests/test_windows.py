@@ -1,0 +1,300 @@
+"""The Windows programs under Wine. Without a console, every file they write,
+every byte of their standard output and of the screen on standard error, and
+every exit code is the POSIX build's; at a console (Wine's, on a
+pseudo-terminal) the dialogue reads as at a terminal."""
+import os
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import LINE_CONVERTERS, PROGRAMS, program
+from test_fault_drills import TEXTS
+
+WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
+                                                      "build-win", "programs"))
+SAMPLES = os.path.join(os.path.dirname(__file__), "..", "samples")
+
+
+def exe(name):
+    path = os.path.join(WIN_BIN, name + ".exe")
+    if not os.path.exists(path):
+        pytest.fail(f"{path} is not built")
+    return path
+
+
+def outcome(command, cwd, input):
+    """Runs without a terminal, as conftest.run does; what the run left."""
+    r = subprocess.run(command, cwd=cwd, input=input, capture_output=True, timeout=120,
+                       start_new_session=True, stdin=None if input is not None else subprocess.DEVNULL)
+    files = {}
+    for root, dirs, names in os.walk(cwd):
+        for name in names:
+            path = os.path.join(root, name)
+            if not os.path.islink(path):
+                with open(path, "rb") as f:
+                    files[os.path.relpath(path, cwd)] = f.read()
+    return {"exit code": r.returncode, "stdout": r.stdout, "stderr": r.stderr, "files": files}
+
+
+def both(tmp_path, name, args, files=None, input=None, prepare=None):
+    """The same run of the POSIX and the Windows program, each in a directory
+    of its own holding the same files; gives both outcomes."""
+    results = []
+    for side in ("posix", "windows"):
+        cwd = tmp_path / side
+        cwd.mkdir()
+        for file_name, data in (files or {}).items():
+            (cwd / file_name).write_bytes(data)
+        if prepare:
+            prepare(cwd)
+        command = [program(name)] if side == "posix" else ["wine", exe(name)]
+        results.append(outcome(command + list(args), cwd, input))
+    return results
+
+
+CORPUS = dict(TEXTS)
+for sample in sorted(os.listdir(SAMPLES)):
+    with open(os.path.join(SAMPLES, sample), "rb") as f:
+        CORPUS[sample] = f.read()
+CORPUS.update({
+    "empty": b"",
+    "DOS text": b"Ala ma kota\r\n\r\nOla ma psa\r\n",
+    "CR alone, CR CR LF, LF CR": b"a\rb\r\r\nc\n\rd",
+    "SUB in the middle": b"before\r\n\x1aafter\r\n",
+    "300-character line": b"x" * 300 + b"\r\ny",
+    "32768 lines": b"\r\n" * 32768,
+})
+
+
+@pytest.mark.parametrize("text", list(CORPUS))
+@pytest.mark.parametrize("name", PROGRAMS)
+def test_every_output_is_the_posix_one(tmp_path, name, text):
+    posix, windows = both(tmp_path, name, ["in.txt", "out", "3"], {"in.txt": CORPUS[text]})
+    assert windows == posix
+
+
+@pytest.mark.parametrize("name", ["txt2com", "txt2kvt"])
+def test_standard_input_and_output_are_binary(tmp_path, name):
+    # Both names answered empty: the text behind the answers, with CR LF,
+    # lone LF and 0x1A, is read from standard input and the result written to
+    # standard output, each byte unchanged.
+    text = b"\n\n" + (b"" if name != "txt2com" else b"0\n") + b"one\r\ntwo\nthree\x1afour"
+    posix, windows = both(tmp_path, name, [], input=text)
+    assert windows == posix
+    assert b"\r\r\n" not in windows["stdout"]
+
+
+def make_links(cwd):
+    (cwd / "sub").mkdir()
+    os.symlink("in.txt", cwd / "link.txt")
+    os.link(cwd / "in.txt", cwd / "hard.txt")
+
+
+FAILURES = [
+    # (what, arguments)
+    ("missing file", ["nope.txt", "o"]),
+    ("missing directory", ["nodir/x.txt", "o"]),
+    ("directory as input", ["sub", "o"]),
+    ("overlong name", ["n" * 300, "o"]),
+    ("directory as output", ["in.txt", "sub"]),
+    ("output in a missing directory", ["in.txt", "nodir/o"]),
+    ("output is the input", ["in.txt", "./in.txt"]),
+    ("output is a link to the input", ["in.txt", "link.txt"]),
+    ("output is a hard link to the input", ["in.txt", "hard.txt"]),
+    ("full device", ["in.txt", "/dev/full", "0"]),
+    ("null device", ["/dev/null", "/dev/null", "0"]),
+    ("names with Polish letters", ["zażółć.txt", "gęślą jaźń.out", "0"]),
+]
+
+
+@pytest.mark.parametrize("name", ["txt2com", "txt2bat"])
+@pytest.mark.parametrize("what,args", FAILURES, ids=[f[0] for f in FAILURES])
+def test_failures_and_devices_end_as_on_posix(tmp_path, name, what, args):
+    files = {"in.txt": b"Ala ma kota\r\n", "zażółć.txt": b"\xbf\xf3\xb3w\r\n"}
+    posix, windows = both(tmp_path, name, args, files, prepare=make_links)
+    assert windows == posix
+    assert (what in ("null device", "names with Polish letters")) == (posix["exit code"] == 0)
+
+
+def test_closed_pipe_ends_with_runtime_error_32(tmp_path):
+    (tmp_path / "big.txt").write_bytes(b"x" * 100 + b"\r\n" * 5000)
+    codes = []
+    for command in ([program("txt2bat")], ["wine", exe("txt2bat")]):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            p = subprocess.run(command + ["big.txt", ""], cwd=tmp_path, stdout=writer,
+                               stderr=subprocess.DEVNULL, input=b"\n", start_new_session=True,
+                               timeout=120)
+        finally:
+            os.close(writer)
+        codes.append(p.returncode)
+    assert codes == [32, 32]
+
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A 64 KiB file system, mounted for the test (root only)."""
+    mount = tmp_path / "disk"
+    mount.mkdir()
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(mount)],
+                      capture_output=True).returncode != 0:
+        pytest.skip("this machine does not allow mounting a tmpfs")
+    yield mount
+    subprocess.run(["umount", str(mount)], check=True)
+
+
+def test_disk_filling_up_ends_with_101_after_the_same_bytes(tmp_path, small_disk):
+    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * 10000)
+    written = []
+    for command in ([program("txt2log")], ["wine", exe("txt2log")]):
+        r = subprocess.run(command + ["in.txt", str(small_disk / "out")], cwd=tmp_path,
+                           capture_output=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=120)
+        assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
+        written.append((small_disk / "out").read_bytes())
+        (small_disk / "out").unlink()
+    assert written[0] == written[1]
+
+
+# At Wine's console, on a pseudo-terminal.
+pexpect = pytest.importorskip("pexpect")
+pyte = pytest.importorskip("pyte")
+ROWS, COLS = 25, 80
+
+
+class Console:
+    """`wine PROG.exe` on a pseudo-terminal, read from pyte's screen."""
+
+    def __init__(self, cwd, name, *args):
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""
+        env = dict(os.environ, TERM="xterm")
+        self.child = pexpect.spawn("wine", [exe(name), *args], cwd=str(cwd), env=env,
+                                   dimensions=(ROWS, COLS))
+
+    def pump(self, timeout=0.1):
+        try:
+            data = self.child.read_nonblocking(65536, timeout=timeout)
+        except (pexpect.TIMEOUT, pexpect.EOF):
+            return
+        self.raw += data
+        self.stream.feed(data)
+
+    def wait_for(self, text, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in "\n".join(self.lines()):
+                return
+            self.pump()
+        raise AssertionError(f"{text!r} never showed; screen:\n" + "\n".join(self.lines()))
+
+    def send(self, data):
+        self.child.send(data)
+        time.sleep(0.2)  # Wine's console takes keys while the program waits for them
+
+    def finish(self, timeout=20):
+        deadline = time.time() + timeout
+        while self.child.isalive() and time.time() < deadline:
+            self.pump()
+        self.pump()
+        self.child.close()
+        return self.child.exitstatus
+
+    def lines(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def cursor(self):
+        return self.screen.cursor.y, self.screen.cursor.x
+
+
+@pytest.fixture
+def work(tmp_path):
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n\r\nOla ma psa\r\n")
+    return tmp_path
+
+
+def test_console_dialogue_edits_answers_and_reports(work):
+    c = Console(work, "txt2bat")
+    c.wait_for("Podaj nazwe pliku tekstowego >>")
+    assert c.lines()[:2] == ["Konwerter plikow tekstowych na pliki BAT v 1.0", ""]
+    assert c.cursor() == (2, len("Podaj nazwe pliku tekstowego >>"))
+    c.send("in.tx")
+    c.send("\x7f")      # Backspace
+    c.send("\x1b[D")    # an arrow changes nothing
+    c.send("\x1bOP")    # nor does F1
+    c.send("xt\r")
+    c.wait_for("Podaj nazwe pliku BAT >>")
+    assert c.lines()[2] == "Podaj nazwe pliku tekstowego >>in.txt"
+    c.send("wrong")
+    c.send("\x1b")      # Esc empties the answer
+    time.sleep(0.3)
+    c.send("łódź.bat\r")
+    assert c.finish() == 0
+    assert c.lines()[3:6] == ["Podaj nazwe pliku BAT >>łódź.bat",
+                              "Ilosc lini w pliku łódź.bat : 4",
+                              "Konwersja zostala zakonczona pomyslnie."]
+    assert (work / "łódź.bat").read_bytes() == \
+        b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+
+
+def test_console_answer_holds_at_most_126_characters(work):
+    c = Console(work, "txt2log", "in.txt")
+    c.wait_for("Podaj nazwe pliku LOG >>")
+    c.send("a" * 130 + "\r")
+    assert c.finish() == 0
+    assert os.path.exists(work / ("a" * 126))
+
+
+def test_console_failure_screen_is_magenta_on_the_kept_background(work):
+    c = Console(work, "txt2com", "missing.txt")
+    c.wait_for("Brak pliku :missing.txt")
+    assert c.lines()[0] == "Brak pliku :missing.txt"
+    assert c.screen.buffer[0][0].fg == "magenta"
+    assert c.screen.buffer[0][0].bg == "default"
+    assert "Konwerter" not in "\n".join(c.lines())  # cleared
+    time.sleep(1)
+    c.pump()
+    assert c.child.isalive()  # waiting for a key
+    c.send("k")
+    assert c.finish() == 2
+
+
+def test_console_ctrl_c_at_a_prompt_ends_with_255(work):
+    c = Console(work, "txt2kvt", "in.txt")
+    c.wait_for("Podaj nazwe pliku KVT >>")
+    c.send("abc")
+    c.wait_for(">>abc")
+    c.send("\x03")
+    assert c.finish() == 255
+    assert c.lines()[2] == "Podaj nazwe pliku KVT >>abc^C"
+    assert not (work / "abc").exists()
+
+
+def test_console_ctrl_c_ends_a_text_typed_at_the_console(work):
+    c = Console(work, "txt2bat")
+    c.wait_for("Podaj nazwe pliku tekstowego >>")
+    c.send("\r")
+    c.wait_for("Podaj nazwe pliku BAT >>")
+    c.send("typed.bat\r")
+    c.send("first line\r")
+    c.send("\x03")
+    assert c.finish() == 255
+    assert "^C" in "\n".join(c.lines())
+    assert (work / "typed.bat").read_bytes().startswith(b"@echo off\r\n")
+
+
+def test_console_txt2com_pause_prompt(work):
+    c = Console(work, "txt2com", "in.txt", "out.com")
+    c.wait_for("Podaj opoznienie ( od 1 do 5, 0-brak ) >>")
+    assert c.cursor() == (2, 42)
+    c.send("7x\r")
+    assert c.finish() == 0
+    assert c.lines()[2] == "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 7x"
+    assert (work / "out.com").read_bytes()[:13] == \
+        bytes.fromhex("B4 02 B2 41 CD 21 B4 86 B9 05 00 CD 15")
