@@ -47,31 +47,26 @@ bool is_keystroke(const INPUT_RECORD& record) {
   }
 }
 
-Key plain(KeyKind kind) { return Key{kind, 0}; }
-
-// Bytes of standard input when there is no console, one at a time: a pipe
-// can be asked whether a byte came in time, a file always has it.
-class StandardInputBytes : public KeyBytes {
- public:
-  int next(int timeout_ms) override {
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    if (timeout_ms >= 0 && GetFileType(in) == FILE_TYPE_PIPE) {
-      for (int waited = 0;; ++waited) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return -1;
-        if (available > 0) break;
-        if (waited >= timeout_ms) return -1;
-        Sleep(1);
-      }
-    }
-    unsigned char byte;
-    DWORD n = 0;
-    if (!ReadFile(in, &byte, 1, &n, nullptr) || n == 0) return -1;
-    return byte;
-  }
-};
+Key plain(KeyKind kind) { return Key{kind, 0, {}}; }
 
 }  // namespace
+
+int StandardInputBytes::fetch(int timeout_ms) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (timeout_ms >= 0 && GetFileType(in) == FILE_TYPE_PIPE) {
+    for (int waited = 0;; ++waited) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return kNone;
+      if (available > 0) break;
+      if (waited >= timeout_ms) return kNone;
+      Sleep(1);
+    }
+  }
+  unsigned char byte;
+  DWORD n = 0;
+  if (!ReadFile(in, &byte, 1, &n, nullptr) || n == 0) return kNone;
+  return byte;
+}
 
 Win32Console::Win32Console() {
   HANDLE in = open_console(L"CONIN$");
@@ -175,20 +170,16 @@ void Win32Console::take_event(const KEY_EVENT_RECORD& event) {
     bytes = utf8_from_wide(std::wstring_view(&c, 1));
   }
   high_surrogate_ = 0;
-  for (WORD n = 0; n < std::max<WORD>(event.wRepeatCount, 1); ++n) {
-    if (kind != KeyKind::kCharacter) {
-      keys_.push_back(plain(kind));
-      continue;
-    }
-    for (char byte : bytes) keys_.push_back(Key{kind, static_cast<std::uint8_t>(byte)});
+  Key key = plain(kind);
+  if (kind == KeyKind::kCharacter) {
+    key.size = static_cast<std::uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), key.bytes);
   }
+  keys_.insert(keys_.end(), std::max<WORD>(event.wRepeatCount, 1), key);
 }
 
 Key Win32Console::read_key() {
-  if (!console_) {
-    StandardInputBytes bytes;
-    return decode_key(bytes);
-  }
+  if (!console_) return decode_key(bytes_, KeyDecoding{false, false});
   while (keys_.empty()) {
     if (!wait_for_input(in_)) return plain(KeyKind::kBreak);
     INPUT_RECORD record;

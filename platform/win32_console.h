@@ -9,8 +9,16 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
 
 namespace txt2 {
+
+// Without a console, key bytes come from standard input one at a time: a
+// pipe can be asked whether a byte came in time, a file always has it.
+class StandardInputBytes : public KeyBytes {
+ protected:
+  int fetch(int timeout_ms) override;
+};
 
 class Win32Console : public Console {
  public:
@@ -43,6 +51,7 @@ class Win32Console : public Console {
   WORD attribute_ = 0;        // the attribute text is written in
   bool attribute_changed_ = false;
   std::string unfinished_;    // the first bytes of a character still to come
+  StandardInputBytes bytes_;  // without a console
   std::deque<Key> keys_;      // keys read from the console, not yet handed out
   wchar_t high_surrogate_ = 0;
 };

@@ -11,7 +11,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 ErrorNumber last_error() { return dos_error_from_win32(GetLastError()); }
 
-// The volume and the file index, which tell a file whatever its name.
+// Whether `file` is a regular file on a disk, and its volume and file
+// index, which tell a file whatever its name.
 bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -91,6 +92,11 @@ ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer,
 
 bool Win32FileSystem::is_device(Handle handle) {
   return GetFileType(native(handle)) == FILE_TYPE_CHAR;
+}
+
+bool Win32FileSystem::is_regular_file(Handle handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return identify(native(handle), info);
 }
 
 ErrorNumber Win32FileSystem::close(Handle handle) {

@@ -20,6 +20,7 @@ class Win32FileSystem : public FileSystem {
   ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                     std::size_t& written) override;
   bool is_device(Handle handle) override;
+  bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
   bool same_regular_file(Handle handle, std::string_view name) override;
 

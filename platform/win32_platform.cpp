@@ -3,19 +3,22 @@
 #include <windows.h>
 
 #include "platform/win32_break.h"
+#include "platform/win32_error_map.h"
 
 namespace txt2 {
 namespace {
 
-bool write_all(HANDLE file, std::string_view text) {
+// Gives the error number of a write that failed.
+ErrorNumber write_all(HANDLE file, std::string_view text) {
   while (!text.empty()) {
     DWORD n = 0;
-    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &n, nullptr) || n == 0) {
-      return false;
+    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
+      return dos_error_from_win32(GetLastError());
     }
+    if (n == 0) return kDiskWriteError;
     text.remove_prefix(n);
   }
-  return true;
+  return kOk;
 }
 
 bool prepare_process() {
@@ -25,11 +28,12 @@ bool prepare_process() {
 
 }  // namespace
 
-void Win32Process::write_standard_output(std::string_view text) {
-  // Where the standard output takes nothing, the standard error shows it.
-  if (!write_all(GetStdHandle(STD_OUTPUT_HANDLE), text)) {
-    write_all(GetStdHandle(STD_ERROR_HANDLE), text);
-  }
+ErrorNumber Win32Process::write_standard_output(std::string_view text) {
+  return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text);
+}
+
+void Win32Process::write_standard_error(std::string_view text) {
+  write_all(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 void Win32Process::exit(int code) {
@@ -41,6 +45,6 @@ Win32Platform::Win32Platform()
     : prepared_(prepare_process()),
       speaker_(console_.present()),
       process_(console_),
-      platform_{console_, speaker_, files_, process_} {}
+      platform_{console_, speaker_, files_, process_, code_pages_} {}
 
 }  // namespace txt2

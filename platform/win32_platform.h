@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32_code_pages.h"
 #include "platform/win32_console.h"
 #include "platform/win32_files.h"
 #include "platform/win32_sound.h"
@@ -11,7 +12,8 @@ namespace txt2 {
 class Win32Process : public Process {
  public:
   explicit Win32Process(Console& console) : console_(console) {}
-  void write_standard_output(std::string_view text) override;
+  ErrorNumber write_standard_output(std::string_view text) override;
+  void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
 
  private:
@@ -29,6 +31,7 @@ class Win32Platform {
   Win32Speaker speaker_;
   Win32FileSystem files_;
   Win32Process process_;
+  Win32CodePages code_pages_;
   Platform platform_;
 };
 

@@ -134,6 +134,27 @@ def test_closed_pipe_ends_with_runtime_error_32(tmp_path):
     assert codes == [32, 32]
 
 
+def test_output_held_by_another_program_is_a_sharing_violation(tmp_path):
+    # txt2com holds its output open for writing, shared for reading only,
+    # while it asks for the pause; another program cannot create that file.
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
+    holder = subprocess.Popen(["wine", exe("txt2com"), "in.txt", "held.com"], cwd=tmp_path,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        deadline = time.time() + 30
+        while not (tmp_path / "held.com").exists() and time.time() < deadline:
+            time.sleep(0.1)
+        r = subprocess.run(["wine", exe("txt2bat"), "in.txt", "held.com"], cwd=tmp_path,
+                           capture_output=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=120)
+    finally:
+        holder.communicate(b"0\n", timeout=120)
+    assert r.returncode == 32
+    assert r.stderr.endswith(b"Blad dysku lub plik held.com jest otwarty przez inny program\r\n")
+    assert holder.returncode == 0
+
+
 @pytest.fixture
 def small_disk(tmp_path):
     """A 64 KiB file system, mounted for the test (root only)."""

@@ -1,0 +1,21 @@
+#include "platform/win32_code_pages.h"
+
+#include <windows.h>
+
+namespace txt2 {
+
+bool Win32CodePages::table(unsigned number, CodePageTable& table) {
+  CPINFO info;
+  if (!GetCPInfo(number, &info) || info.MaxCharSize != 1) return false;
+  for (unsigned byte = 0; byte < table.size(); ++byte) {
+    char in = static_cast<char>(byte);
+    wchar_t out[2];
+    // Each byte alone; one that stands for no character is refused.
+    int n = MultiByteToWideChar(number, MB_ERR_INVALID_CHARS, &in, 1, out, 2);
+    table[byte] = n == 1 && (out[0] < 0xD800 || out[0] >= 0xE000) ? char32_t{out[0]}
+                                                                   : kNoCodePoint;
+  }
+  return true;
+}
+
+}  // namespace txt2

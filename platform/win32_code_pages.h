@@ -1,0 +1,13 @@
+// Code page tables from the system's own (MultiByteToWideChar).
+#pragma once
+
+#include "platform/code_pages.h"
+
+namespace txt2 {
+
+class Win32CodePages : public CodePages {
+ public:
+  bool table(unsigned number, CodePageTable& table) override;
+};
+
+}  // namespace txt2
