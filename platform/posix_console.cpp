@@ -38,6 +38,27 @@ bool locale_is_utf8() {
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
+tcflag_t without(tcflag_t flags, tcflag_t off) { return flags & ~off; }
+
+// While the program runs: Ctrl-C is not echoed, and no key at all unless
+// the keys may be a text typed at this terminal as standard input.
+struct termios running_settings(const struct termios& original, bool echo_keys) {
+  struct termios running = original;
+  running.c_lflag = without(running.c_lflag, echo_keys ? ECHOCTL : ECHOCTL | ECHO);
+  return running;
+}
+
+// While an answer is read or a key awaited: key by key, no echo, CR and LF
+// apart, Ctrl-C a signal.
+struct termios key_settings(const struct termios& original) {
+  struct termios keys = original;
+  keys.c_lflag = without(keys.c_lflag, ICANON | ECHO) | ISIG;
+  keys.c_iflag = without(keys.c_iflag, ICRNL | INLCR | IGNCR);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
 }  // namespace
 
 int DescriptorKeyBytes::ended() {
@@ -73,22 +94,12 @@ PosixConsole::PosixConsole() {
     decoding_ = KeyDecoding{true, locale_is_utf8()};
     settings_valid_ = tcgetattr(fd, &original_) == 0;
     if (settings_valid_) {
-      running_ = original_;
-      running_.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-      if (!same_terminal(0, fd)) running_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      keys_ = original_;
-      keys_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-      keys_.c_lflag |= ISIG;
-      keys_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-      keys_.c_cc[VMIN] = 1;
-      keys_.c_cc[VTIME] = 0;
+      keys_ = key_settings(original_);
       // Started in the background, the program leaves the settings to the
       // foreground until it asks a question.
-      if (tcgetpgrp(fd) == getpgrp()) {
-        apply(running_);
-      } else {
-        running_ = original_;
-      }
+      bool foreground = tcgetpgrp(fd) == getpgrp();
+      running_ = foreground ? running_settings(original_, same_terminal(0, fd)) : original_;
+      if (foreground) apply(running_);
     }
   } else if (fd >= 0) {
     ::close(fd);

@@ -69,7 +69,7 @@ def test_the_shell_writes_in_its_default_colour_after_a_failure_screen(work, way
             os.kill(pid, signal.SIGTERM)
     t.wait_for("after")
     t.finish()
-    row = [line for line in t.lines()].index("after")
+    row = t.lines().index("after")
     assert t.screen.buffer[row][0].fg == "default"
 
 
@@ -244,21 +244,22 @@ def test_the_126_byte_limit_leaves_out_a_character_that_does_not_fit(work):
     assert ("a" * 125 + "b") in os.listdir(work)
 
 
-def interactive_shell(work):
-    env = dict(os.environ, TERM="xterm", PS1="$ ",
-               PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-    t = Terminal.__new__(Terminal)
-    t.screen = pyte.Screen(COLS, ROWS)
-    t.stream = pyte.ByteStream(t.screen)
-    t.raw = b""
-    t.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-i"], cwd=work, env=env,
-                            dimensions=(ROWS, COLS))
-    t.child.expect_exact("$ ", timeout=10)
-    return t
+class InteractiveShell(Terminal):
+    """An interactive bash with job control at the pseudo-terminal."""
+
+    def __init__(self, cwd):
+        self.screen = pyte.Screen(COLS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""
+        env = dict(os.environ, TERM="xterm", PS1="$ ",
+                   PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
+        self.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-i"], cwd=cwd, env=env,
+                                   dimensions=(ROWS, COLS))
+        self.child.expect_exact("$ ", timeout=10)
 
 
 def test_ctrl_z_and_fg_at_the_prompt(work):
-    t = interactive_shell(work)
+    t = InteractiveShell(work)
     t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2log in.txt\r")
     t.wait_for("Podaj nazwe pliku LOG >>")
     t.send("ab")
@@ -280,7 +281,7 @@ def test_ctrl_z_and_fg_at_the_prompt(work):
 
 
 def test_ctrl_z_and_fg_at_a_failure_screen(work):
-    t = interactive_shell(work)
+    t = InteractiveShell(work)
     t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2bat missing.txt\r")
     t.wait_for("Brak pliku :missing.txt")
     time.sleep(0.6)
@@ -301,7 +302,7 @@ def test_ctrl_z_and_fg_at_a_failure_screen(work):
 
 def test_a_run_in_the_background_leaves_the_terminal_alone(work):
     # Nothing to ask: the run completes without being stopped for the terminal.
-    t = interactive_shell(work)
+    t = InteractiveShell(work)
     t.send("txt2bat in.txt bg.bat & wait $!; echo rc=$?\r")
     t.wait_for("rc=")
     t.send("exit\r")
