@@ -61,7 +61,8 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
                                  bool& too_long) {
   too_long = false;
   int pause = read_pause(platform, arguments, keyboard);
-  ComImage image = start_image(make_delay_code(pause));
+  ComImage image;
+  start_image(image, make_delay_code(pause));
 
   // Only a regular file is opened again, from its first byte: a FIFO, a
   // pipe or a device keeps the open it has, which alone holds its bytes.
@@ -92,13 +93,7 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
     report_text_too_long(platform, max_records(pause));
     too_long = true;
   } else {
-    end_image(image);
-    std::string_view bytes = image_bytes(image);
-    for (std::size_t at = 0; at < bytes.size(); at += kBlockSize) {
-      if (ErrorNumber e = write_text(files.output, bytes.substr(at, kBlockSize)); e != kOk) {
-        return e;
-      }
-    }
+    if (ErrorNumber e = write_image(image, files.output); e != kOk) return e;
   }
   if (ErrorNumber e = close(files.input); e != kOk) return e;
   return close(files.output);

@@ -1,5 +1,6 @@
 #include "comgen/com_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace txt2 {
@@ -9,68 +10,101 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kCharacterAt = 3;  // the byte in MOV DL,c
 
-// Fills records of a size known at compile time straight into the image,
-// so that each is a few stores. A run with room for twice its records
-// (each byte a lone LF at worst) is filled without a room test per byte.
+// The image is written in pieces of this many bytes, a whole number of
+// blocks, so that it reaches the file in exactly the blocks a byte-wise
+// write would hand over.
+constexpr std::size_t kPiece = 12 * kBlockSize;
+
+// Makes the records of the text a piece at a time, the record's size known
+// at compile time so that each is a few stores, and writes the pieces.
 template <std::size_t kSize>
-bool fill_records(ComImage& image, std::string_view bytes) {
-  std::uint8_t* out = image.bytes.get() + image.size;
-  std::uint8_t* const end = image.bytes.get() + records_that_fit(kSize) * kSize;
+ErrorNumber write_records(const ComImage& image, TextOutput& output) {
+  // Room for a piece and for the records of the bytes that may pass it.
+  constexpr std::size_t kBytesPerRound = 16;
+  std::uint8_t buffer[kPiece + 2 * kSize * kBytesPerRound + kEndRecord.size()];
+  std::uint8_t* out = buffer;
   std::uint8_t record[kSize];
   std::memcpy(record, image.record, kSize);
-  std::uint8_t previous = image.previous;
-  bool fits = true;
   auto put = [&](std::uint8_t c) {
     std::memcpy(out, record, kSize);
     out[kCharacterAt] = c;
     out += kSize;
   };
-  if (static_cast<std::size_t>(end - out) / kSize >= 2 * bytes.size()) {
-    for (char ch : bytes) {
-      auto c = static_cast<std::uint8_t>(ch);
+  const std::uint8_t* text = image.text.data();
+  const std::uint8_t* const end = text + image.text_size;
+  std::uint8_t previous = 0;
+  while (text < end) {
+    // A round of bytes, each a lone LF (two records) at worst, then the
+    // test whether a piece is full.
+    const std::uint8_t* round_end = text + std::min<std::size_t>(kBytesPerRound, end - text);
+    for (; text < round_end; ++text) {
+      std::uint8_t c = *text;
       if (c == kLf && previous != kCr) put(kCr);
       put(c);
       previous = c;
     }
-  } else {
-    for (char ch : bytes) {
-      auto c = static_cast<std::uint8_t>(ch);
-      std::size_t needed = (c == kLf && previous != kCr ? 2 : 1) * kSize;
-      if (static_cast<std::size_t>(end - out) < needed) {
-        fits = false;
-        break;
-      }
-      if (needed > kSize) put(kCr);
-      put(c);
-      previous = c;
+    if (out - buffer >= static_cast<std::ptrdiff_t>(kPiece)) {
+      std::string_view piece(reinterpret_cast<const char*>(buffer), kPiece);
+      if (ErrorNumber e = write_text(output, piece); e != kOk) return e;
+      std::size_t rest = static_cast<std::size_t>(out - buffer) - kPiece;
+      std::memmove(buffer, buffer + kPiece, rest);
+      out = buffer + rest;
     }
   }
-  image.size = static_cast<std::size_t>(out - image.bytes.get());
-  image.previous = previous;
-  return fits;
+  std::memcpy(out, kEndRecord.data(), kEndRecord.size());
+  out += kEndRecord.size();
+  return write_text(output, std::string_view(reinterpret_cast<const char*>(buffer),
+                                              static_cast<std::size_t>(out - buffer)));
 }
 
 }  // namespace
 
-ComImage start_image(std::string_view delay_code) {
-  ComImage image;
-  image.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kComImageLimit);
+void start_image(ComImage& image, std::string_view delay_code) {
+  image.text_size = 0;
+  image.records = 0;
+  image.previous = 0;
   const std::uint8_t character[kCharacterRecordSize] = {0xB4, 0x02, 0xB2, 0x00, 0xCD, 0x21};
   std::memcpy(image.record, character, kCharacterRecordSize);
   std::memcpy(image.record + kCharacterRecordSize, delay_code.data(), delay_code.size());
   image.record_size = kCharacterRecordSize + delay_code.size();
-  return image;
 }
 
 bool add_records(ComImage& image, std::string_view bytes) {
-  return image.record_size == kCharacterRecordSize
-             ? fill_records<kCharacterRecordSize>(image, bytes)
-             : fill_records<kPausedRecordSize>(image, bytes);
+  const std::size_t most = records_that_fit(image.record_size);
+  // A run with room for twice its records (each byte a lone LF at worst)
+  // is taken whole: a record for each byte, and one for each LF that does
+  // not follow a CR, found with memchr.
+  if (most - image.records >= 2 * bytes.size()) {
+    std::size_t records = image.records + bytes.size();
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (const void* found = std::memchr(at, kLf, static_cast<std::size_t>(end - at))) {
+      const char* lf = static_cast<const char*>(found);
+      std::uint8_t before = lf == bytes.data() ? image.previous : static_cast<std::uint8_t>(lf[-1]);
+      records += before != kCr;
+      at = lf + 1;
+    }
+    std::memcpy(image.text.data() + image.text_size, bytes.data(), bytes.size());
+    image.text_size += bytes.size();
+    image.records = records;
+    image.previous = static_cast<std::uint8_t>(bytes.back());
+    return true;
+  }
+  for (char ch : bytes) {
+    auto c = static_cast<std::uint8_t>(ch);
+    std::size_t needed = c == kLf && image.previous != kCr ? 2 : 1;
+    if (most - image.records < needed) return false;
+    image.text[image.text_size++] = c;
+    image.records += needed;
+    image.previous = c;
+  }
+  return true;
 }
 
-void end_image(ComImage& image) {
-  std::memcpy(image.bytes.get() + image.size, kEndRecord.data(), kEndRecord.size());
-  image.size += kEndRecord.size();
+ErrorNumber write_image(const ComImage& image, TextOutput& output) {
+  return image.record_size == kCharacterRecordSize
+             ? write_records<kCharacterRecordSize>(image, output)
+             : write_records<kPausedRecordSize>(image, output);
 }
 
 }  // namespace txt2

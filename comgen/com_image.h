@@ -1,11 +1,15 @@
-// The COM image of a text, built in memory: one record per byte, then the
-// end record. It never grows past the largest COM program DOS loads.
+// The COM image of a text: one record per byte, then the end record. It
+// never grows past the largest COM program DOS loads. The text is kept as
+// it is read and its records counted; the image is made from it a block of
+// records at a time as it is written.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+
+#include "frontend/text_output.h"
 
 namespace txt2 {
 
@@ -31,26 +35,24 @@ constexpr std::size_t max_records(int pause) {
 }
 
 struct ComImage {
-  std::unique_ptr<std::uint8_t[]> bytes;  // kComImageLimit of them
-  std::size_t size = 0;
+  // The bytes that have records; never more than there are records.
+  std::array<std::uint8_t, records_that_fit(kCharacterRecordSize)> text;
+  std::size_t text_size = 0;
+  std::size_t records = 0;
   std::size_t record_size = kCharacterRecordSize;
   std::uint8_t record[kPausedRecordSize] = {};  // the record, its byte to be filled in
-  std::uint8_t previous = 0;                    // the byte of the last record
+  std::uint8_t previous = 0;                    // the last byte kept
 };
 
 // An empty image whose records end with `delay_code` (empty for no pause).
-ComImage start_image(std::string_view delay_code);
+void start_image(ComImage& image, std::string_view delay_code);
 
-// Appends a record for each byte, and one for a CR before each LF that
-// does not follow a CR, so that DOS ends the line with CR LF. False, with
-// the image unchanged from some record on, when the records do not all fit.
+// Adds a record for each byte, and one for a CR before each LF that does
+// not follow a CR, so that DOS ends the line with CR LF. False, keeping the
+// bytes before it, at the first byte whose records do not fit.
 bool add_records(ComImage& image, std::string_view bytes);
 
-// Appends the end record, for which room is always kept.
-void end_image(ComImage& image);
-
-inline std::string_view image_bytes(const ComImage& image) {
-  return {reinterpret_cast<const char*>(image.bytes.get()), image.size};
-}
+// Writes the records, then the end record, for which room is always kept.
+ErrorNumber write_image(const ComImage& image, TextOutput& output);
 
 }  // namespace txt2
