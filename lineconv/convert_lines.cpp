@@ -37,7 +37,8 @@ ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_li
 
 BoundedString compose_line(const TargetFormat& format, std::string_view text_line) {
   BoundedString line;
-  for (std::string_view piece : compose_pieces(format, text_line).view()) line.append(piece);
+  ComposedLine pieces = compose_pieces(format, text_line);
+  for (std::string_view piece : pieces.view()) line.append(piece);
   return line;
 }
 
