@@ -33,7 +33,7 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
   } else {
     show(platform, kPausePrompt);
     BoundedString first;
-    read_text(keyboard, 1, first);
+    keyboard.read_text(1, first);
     if (!first.empty()) answer = first.view()[0];
   }
   int pause = answer >= '0' && answer <= '9' ? answer - '0' : 0;
@@ -67,7 +67,7 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   // Only a regular file is opened again, from its first byte: a FIFO, a
   // pipe or a device keeps the open it has, which alone holds its bytes.
   if (platform.files.is_regular_file(files.input.handle)) {
-    if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
+    if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
       report_reopen_failure(platform, e);
     }
   }
@@ -80,11 +80,11 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   // The first byte gets its record whatever it is, a SUB included; the
   // rest run up to a SUB. Reading stops at the first byte that does not fit.
   std::uint8_t first;
-  if (ErrorNumber e = read_char(files.input, first); e != kOk) return e;
+  if (ErrorNumber e = files.input.read_char(first); e != kOk) return e;
   bool fits = add_records(image, std::string_view(reinterpret_cast<char*>(&first), 1));
   while (fits) {
     std::string_view run;
-    if (ErrorNumber e = read_bytes(files.input, run); e != kOk) return e;
+    if (ErrorNumber e = files.input.read_bytes(run); e != kOk) return e;
     if (run.empty()) break;
     fits = add_records(image, run);
   }
@@ -95,8 +95,8 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   } else {
     if (ErrorNumber e = write_image(image, files.output); e != kOk) return e;
   }
-  if (ErrorNumber e = close(files.input); e != kOk) return e;
-  return close(files.output);
+  if (ErrorNumber e = files.input.close(); e != kOk) return e;
+  return files.output.close();
 }
 
 int run_txt2com(Platform& platform, const Arguments& arguments) {

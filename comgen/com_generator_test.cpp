@@ -235,8 +235,8 @@ struct Reopen {
     fake.files.files["in.txt"] = "abc";
     files.input_name = "in.txt";
     files.output_name = "out.com";
-    EXPECT_EQ(open(files.input, fake.platform, "in.txt"), kOk);
-    EXPECT_EQ(create(files.output, fake.platform, "out.com"), kOk);
+    EXPECT_EQ(files.input.open(fake.platform, "in.txt"), kOk);
+    EXPECT_EQ(files.output.create(fake.platform, "out.com"), kOk);
   }
   ErrorNumber generate() {
     bool too_long = false;

@@ -45,7 +45,7 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
     }
     if (out - buffer >= static_cast<std::ptrdiff_t>(kPiece)) {
       std::string_view piece(reinterpret_cast<const char*>(buffer), kPiece);
-      if (ErrorNumber e = write_text(output, piece); e != kOk) return e;
+      if (ErrorNumber e = output.write_text(piece); e != kOk) return e;
       std::size_t rest = static_cast<std::size_t>(out - buffer) - kPiece;
       std::memmove(buffer, buffer + kPiece, rest);
       out = buffer + rest;
@@ -53,7 +53,7 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
   }
   std::memcpy(out, kEndRecord.data(), kEndRecord.size());
   out += kEndRecord.size();
-  return write_text(output, std::string_view(reinterpret_cast<const char*>(buffer),
+  return output.write_text(std::string_view(reinterpret_cast<const char*>(buffer),
                                               static_cast<std::size_t>(out - buffer)));
 }
 

@@ -43,7 +43,7 @@ std::string obtain_name(Platform& platform, const Arguments& arguments, std::siz
   if (has_argument(arguments, n)) return std::string(argument(arguments, n));
   show(platform, prompt);
   BoundedString answer;
-  read_line(keyboard, answer);
+  keyboard.read_line(answer);
   return answer.str();
 }
 
@@ -65,7 +65,7 @@ ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
       platform.files.same_regular_file(files.input.handle, files.output_name)) {
     return kAccessDenied;
   }
-  return create(files.output, platform, files.output_name);
+  return files.output.create(platform, files.output_name);
 }
 
 int run_front_end(Platform& platform, const ConverterIdentity& identity,
@@ -74,7 +74,7 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
   show(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
   files.input_name = obtain_name(platform, arguments, 1, kInputPrompt, keyboard);
-  if (ErrorNumber e = open(files.input, platform, files.input_name); e != kOk) {
+  if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
     show_failure_screen(platform, {kMissingFileMessage, shown_name(files.input_name)},
                         kInputFailureToneMs);
     return e;

@@ -55,8 +55,8 @@ TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {
   FrontEnd f;
   f.fake.console.type("\n\n");
   ASSERT_EQ(f.run({}), 0);
-  EXPECT_EQ(f.files.input.handle, kStandardInput);
-  EXPECT_EQ(f.files.output.handle, kStandardOutput);
+  EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
+  EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
   EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
 }
 
@@ -69,8 +69,8 @@ TEST(FrontEnd, EmptyArgumentsAndDashAreTheStandardHandlesWithoutAPrompt) {
     FrontEnd f;
     f.fake.console.type(c.keys);
     ASSERT_EQ(f.run(c.words), 0);
-    EXPECT_EQ(f.files.input.handle, kStandardInput);
-    EXPECT_EQ(f.files.output.handle, kStandardOutput);
+    EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
+    EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
     EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
     if (c.keys.empty()) {
       EXPECT_EQ(f.fake.console.screen, kHeading);
@@ -82,7 +82,7 @@ TEST(FrontEnd, AFileCalledDashIsNamedByItsPath) {
   FrontEnd f;
   f.fake.files.files["./-"] = "x";
   ASSERT_EQ(f.run({"./-", "./-out"}), 0);
-  EXPECT_NE(f.files.input.handle, kStandardInput);
+  EXPECT_NE(f.files.input.handle, FakeFileSystem::kInput);
   EXPECT_EQ(f.fake.files.files.count("./-out"), 1u);
 }
 
@@ -90,7 +90,7 @@ TEST(FrontEnd, AnEmptyArgumentIsGivenAndTheNextOneIsTheOutput) {
   FrontEnd f;
   ASSERT_EQ(f.run({"", "out.bat"}), 0);
   EXPECT_EQ(f.fake.console.screen, kHeading);
-  EXPECT_EQ(f.files.input.handle, kStandardInput);
+  EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
   EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
 }
 
@@ -143,7 +143,7 @@ TEST(FrontEnd, DashAsTheOutputOfAFileInputIsTheStandardOutput) {
   FrontEnd f;
   f.fake.files.aliases["-"] = "in.txt";  // would be the input if it were a name
   ASSERT_EQ(f.run({"in.txt", "-"}), 0);
-  EXPECT_EQ(f.files.output.handle, kStandardOutput);
+  EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
   EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
 }
 

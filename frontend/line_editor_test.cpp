@@ -33,7 +33,7 @@ TEST(LineEditor, AnswersAreEditedAndEchoed) {
     fake.console.type(c.keys);
     TextInput keyboard = console_input(fake.platform);
     BoundedString answer;
-    EXPECT_EQ(read_line(keyboard, answer), kOk);
+    EXPECT_EQ(keyboard.read_line(answer), kOk);
     EXPECT_EQ(answer.view(), c.answer) << c.name;
     EXPECT_EQ(fake.console.screen, c.echo) << c.name;
     EXPECT_FALSE(fake.console.in_answer) << c.name;
@@ -45,7 +45,7 @@ TEST(LineEditor, TheLineHoldsAtMost126Characters) {
   fake.console.type(std::string(130, 'k') + "\b!\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString answer;
-  read_line(keyboard, answer);
+  keyboard.read_line(answer);
   EXPECT_EQ(answer.view(), std::string(125, 'k') + "!");
 }
 
@@ -84,7 +84,7 @@ TEST(LineEditor, ACharacterOfSeveralBytesIsOneKey) {
     fake.console.type("\n");
     TextInput keyboard = console_input(fake.platform);
     BoundedString answer;
-    read_line(keyboard, answer);
+    keyboard.read_line(answer);
     EXPECT_EQ(answer.view(), c.answer) << c.name;
     const std::string& screen = fake.console.screen;
     EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), c.echo_end.size())),
@@ -98,7 +98,7 @@ TEST(LineEditor, ReadTextOfOneTakesTheFirstCharacterAndLeavesTheRest) {
   fake.console.type("42\nnext\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString first;
-  read_text(keyboard, 1, first);
+  keyboard.read_text(1, first);
   EXPECT_EQ(first.view(), "4");
   EXPECT_EQ(fake.console.answers_begun, 1);  // the rest waits in the block
 }
@@ -109,7 +109,7 @@ TEST(LineEditor, CtrlBreakEmptiesTheKeyboardShowsCaretCAndEnds255) {
   TextInput keyboard = console_input(fake.platform);
   BoundedString answer;
   try {
-    read_line(keyboard, answer);
+    keyboard.read_line(answer);
     FAIL() << "the run went on";
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);

@@ -26,16 +26,16 @@ struct Decoding {
     input.decoder = &decoder;
     fake.files.files["in.txt"] = utf8;
     fake.files.read_chunk = read_chunk;
-    EXPECT_EQ(open(input, fake.platform, "in.txt"), kOk);
+    EXPECT_EQ(input.open(fake.platform, "in.txt"), kOk);
   }
   // Every byte up to the end, and the error that ended the reading.
   std::string bytes(ErrorNumber& error) {
     std::string all;
     for (;;) {
       bool end = true;
-      if ((error = at_end(input, end)) != kOk || end) return all;
+      if ((error = input.at_end(end)) != kOk || end) return all;
       std::uint8_t byte;
-      if ((error = read_char(input, byte)) != kOk) return all;
+      if ((error = input.read_char(byte)) != kOk) return all;
       all += static_cast<char>(byte);
     }
   }
@@ -54,13 +54,13 @@ TEST(TextDecoder, ConvertsAsItReadsWithOneReadPer128Bytes) {
   for (int i = 0; i < 300; ++i) letters += "ł";
   Decoding d(kPangram + "\r\n" + letters);
   BoundedString line;
-  ASSERT_EQ(read_line(d.input, line), kOk);
+  ASSERT_EQ(d.input.read_line(line), kOk);
   EXPECT_EQ(line.str(), kPangram852);
-  ASSERT_EQ(read_line(d.input, line), kOk);
+  ASSERT_EQ(d.input.read_line(line), kOk);
   // 255 letters of two bytes each are one character each again.
   EXPECT_EQ(line.str(), std::string(255, '\x88'));
   bool end = false;
-  ASSERT_EQ(at_end(d.input, end), kOk);
+  ASSERT_EQ(d.input.at_end(end), kOk);
   EXPECT_TRUE(end);
   EXPECT_EQ(d.fake.files.read_calls,
             static_cast<int>(blocks_of(kPangram.size() + 2 + letters.size())) + 1);
@@ -105,7 +105,7 @@ TEST(TextDecoder, AByteOrderMarkAtTheVeryStartIsDropped) {
 TEST(TextDecoder, OpeningAgainStartsTheTextAgainAndKeepsTheCount) {
   Decoding d("\xEF\xBB\xBF€ż");
   EXPECT_EQ(d.bytes(), "?\xBE");
-  ASSERT_EQ(open(d.input, d.fake.platform, "in.txt"), kOk);
+  ASSERT_EQ(d.input.open(d.fake.platform, "in.txt"), kOk);
   EXPECT_EQ(d.bytes(), "?\xBE");
   EXPECT_EQ(d.decoder.replaced, 2u);
 }
@@ -153,13 +153,13 @@ struct ConvertedRun {
                          BoundedString line;
                          for (;;) {
                            bool end = true;
-                           if (ErrorNumber e = at_end(files.input, end); e != kOk) return e;
+                           if (ErrorNumber e = files.input.at_end(end); e != kOk) return e;
                            if (end) break;
-                           if (ErrorNumber e = read_line(files.input, line); e != kOk) return e;
-                           write_line(files.output, line.view());
+                           if (ErrorNumber e = files.input.read_line(line); e != kOk) return e;
+                           files.output.write_line(line.view());
                          }
-                         close(files.input);
-                         return close(files.output);
+                         files.input.close();
+                         return files.output.close();
                        });
     written = fake.files.files["out"];
   }

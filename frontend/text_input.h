@@ -20,9 +20,28 @@ constexpr std::uint8_t kEndOfText = 0x1A;
 struct TextInput {
   enum class Source : std::uint8_t { kFile, kKeyboard };
 
+  // Opens a file by its whole name; an empty name or "-" is the standard
+  // input, which the system has open already.
+  ErrorNumber open(Platform& system, std::string_view name);
+  // At most `limit` characters of the current line, its end not consumed.
+  ErrorNumber read_text(std::size_t limit, BoundedString& text);
+  ErrorNumber skip_line();
+  ErrorNumber read_line(BoundedString& line);
+  // The bytes waiting up to the next 0x1A, consumed at once: a run of the
+  // block (the next one is fetched when it is used up), valid until the next
+  // operation. Empty when at_end holds.
+  ErrorNumber read_bytes(std::string_view& bytes);
+  // The next byte, whatever it is; 0x1A when no byte is left.
+  ErrorNumber read_char(std::uint8_t& byte);
+  // True when no byte is left or the next one is 0x1A.
+  ErrorNumber at_end(bool& end);
+  // Releases the file when it was opened by name.
+  ErrorNumber close();
+
   Platform* platform = nullptr;
   Source source = Source::kFile;
   bool is_open = false;
+  bool owns_handle = false;  // opened by name, released at close
   Handle handle = -1;
   std::uint8_t block[kBlockSize] = {};
   std::size_t position = 0;  // next byte of the block
@@ -32,25 +51,12 @@ struct TextInput {
   bool exhausted = false;
   // When set, the file is UTF-8 and its blocks come converted to a code page.
   TextDecoder* decoder = nullptr;
+
+ private:
+  bool fill(ErrorNumber& error);
 };
 
 // The keyboard line editor as a text file, open for the whole run.
 TextInput console_input(Platform& platform);
-
-// Opens a file by its whole name; an empty name or "-" is the standard input.
-ErrorNumber open(TextInput& input, Platform& platform, std::string_view name);
-// At most `limit` characters of the current line, its end not consumed.
-ErrorNumber read_text(TextInput& input, std::size_t limit, BoundedString& text);
-ErrorNumber skip_line(TextInput& input);
-ErrorNumber read_line(TextInput& input, BoundedString& line);
-// The bytes waiting up to the next 0x1A, consumed at once: a run of the
-// block (the next one is fetched when it is used up), valid until the next
-// operation on `input`. Empty when at_end holds.
-ErrorNumber read_bytes(TextInput& input, std::string_view& bytes);
-// The next byte, whatever it is; 0x1A when no byte is left.
-ErrorNumber read_char(TextInput& input, std::uint8_t& byte);
-// True when no byte is left or the next one is 0x1A.
-ErrorNumber at_end(TextInput& input, bool& end);
-ErrorNumber close(TextInput& input);
 
 }  // namespace txt2

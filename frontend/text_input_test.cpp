@@ -18,16 +18,16 @@ struct Reader {
   explicit Reader(const std::string& bytes, std::size_t read_chunk = SIZE_MAX) {
     fake.files.files["in.txt"] = bytes;
     fake.files.read_chunk = read_chunk;
-    EXPECT_EQ(open(input, fake.platform, "in.txt"), kOk);
+    EXPECT_EQ(input.open(fake.platform, "in.txt"), kOk);
   }
   bool end() {
     bool e = false;
-    EXPECT_EQ(at_end(input, e), kOk);
+    EXPECT_EQ(input.at_end(e), kOk);
     return e;
   }
   std::string line() {
     BoundedString l;
-    EXPECT_EQ(read_line(input, l), kOk);
+    EXPECT_EQ(input.read_line(l), kOk);
     return l.str();
   }
   // Every line a converter would see: read until at_end holds.
@@ -92,9 +92,9 @@ TEST(TextInput, ReadLineAtTheEndGivesEmptyAndConsumesNothing) {
   EXPECT_EQ(r.line(), "");
   EXPECT_EQ(r.line(), "");
   std::uint8_t c = 0;
-  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(r.input.read_char(c), kOk);
   EXPECT_EQ(c, 0x1A);  // read_char consumes the SUB and goes on behind it
-  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(r.input.read_char(c), kOk);
   EXPECT_EQ(c, 'd');
 }
 
@@ -103,7 +103,7 @@ TEST(TextInput, ReadCharGivesEveryByteThenSubWithoutConsuming) {
   std::string seen;
   for (int i = 0; i < 6; ++i) {
     std::uint8_t c;
-    ASSERT_EQ(read_char(r.input, c), kOk);
+    ASSERT_EQ(r.input.read_char(c), kOk);
     seen += static_cast<char>(c);
   }
   EXPECT_EQ(seen, std::string("\r\n\x1a\0\x1a\x1a", 6));
@@ -112,7 +112,7 @@ TEST(TextInput, ReadCharGivesEveryByteThenSubWithoutConsuming) {
 TEST(TextInput, ReadTextStopsAtItsLimitAndLeavesTheRest) {
   Reader r("hello\r\nx");
   BoundedString part;
-  EXPECT_EQ(read_text(r.input, 2, part), kOk);
+  EXPECT_EQ(r.input.read_text(2, part), kOk);
   EXPECT_EQ(part.view(), "he");
   EXPECT_EQ(r.line(), "llo");
   EXPECT_EQ(r.line(), "x");
@@ -121,7 +121,7 @@ TEST(TextInput, ReadTextStopsAtItsLimitAndLeavesTheRest) {
 TEST(TextInput, ReadsBlocksOf128BytesWithOneCallEach) {
   Reader r(std::string(1000, 'a'));
   std::uint8_t c;
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(read_char(r.input, c), kOk);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(r.input.read_char(c), kOk);
   // 8 blocks, the last one partial, then the call that finds no byte left.
   EXPECT_TRUE(r.end());
   EXPECT_EQ(r.fake.files.read_calls, 9);
@@ -153,14 +153,14 @@ TEST(TextInput, AFetchOfNoBytesEndsTheOpenForGood) {
   EXPECT_TRUE(r.end());
   EXPECT_EQ(r.line(), "");
   std::uint8_t c = 0;
-  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(r.input.read_char(c), kOk);
   EXPECT_EQ(c, 0x1A);
   std::string_view bytes = "x";
-  EXPECT_EQ(read_bytes(r.input, bytes), kOk);
+  EXPECT_EQ(r.input.read_bytes(bytes), kOk);
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(r.fake.files.read_calls, calls);
   // A new open starts afresh.
-  ASSERT_EQ(open(r.input, r.fake.platform, "in.txt"), kOk);
+  ASSERT_EQ(r.input.open(r.fake.platform, "in.txt"), kOk);
   EXPECT_EQ(r.line(), "abcd");
 }
 
@@ -171,7 +171,7 @@ TEST(TextInput, ReadBytesGivesRunsUpToTheSubAcrossBlocks) {
   std::vector<std::size_t> runs;
   for (;;) {
     std::string_view bytes;
-    ASSERT_EQ(read_bytes(r.input, bytes), kOk);
+    ASSERT_EQ(r.input.read_bytes(bytes), kOk);
     if (bytes.empty()) break;
     runs.push_back(bytes.size());
     got += bytes;
@@ -180,9 +180,9 @@ TEST(TextInput, ReadBytesGivesRunsUpToTheSubAcrossBlocks) {
   EXPECT_EQ(runs, (std::vector<std::size_t>{50, 50, 50, 50, 3}));
   EXPECT_TRUE(r.end());
   std::uint8_t c = 0;
-  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(r.input.read_char(c), kOk);
   EXPECT_EQ(c, 0x1A);  // the SUB was left for read_char
-  EXPECT_EQ(read_char(r.input, c), kOk);
+  EXPECT_EQ(r.input.read_char(c), kOk);
   EXPECT_EQ(c, 'z');
 }
 
@@ -192,7 +192,7 @@ TEST(TextInput, TheKeyboardAnswersEveryRead) {
   TextInput keyboard = console_input(fake.platform);
   BoundedString line;
   for (const char* expected : {"ab", "", "cd", "", ""}) {
-    EXPECT_EQ(read_line(keyboard, line), kOk);
+    EXPECT_EQ(keyboard.read_line(line), kOk);
     EXPECT_EQ(line.view(), expected);
   }
 }
@@ -201,12 +201,12 @@ TEST(TextInput, EmptyNameIsStandardInputWithoutAnySystemCall) {
   FakePlatform fake;
   fake.files.standard_input = "piped\r\n";
   TextInput input;
-  EXPECT_EQ(open(input, fake.platform, ""), kOk);
+  EXPECT_EQ(input.open(fake.platform, ""), kOk);
   EXPECT_EQ(fake.files.opens, 0);
   BoundedString line;
-  EXPECT_EQ(read_line(input, line), kOk);
+  EXPECT_EQ(input.read_line(line), kOk);
   EXPECT_EQ(line.view(), "piped");
-  EXPECT_EQ(close(input), kOk);
+  EXPECT_EQ(input.close(), kOk);
   EXPECT_TRUE(fake.files.open_handles.empty());
 }
 
@@ -216,44 +216,44 @@ TEST(TextInput, NamesAreUsedWholeAndAnOverlongOneIsNotOpened) {
   fake.files.files[name100] = "x";
   fake.files.files[name100.substr(0, 79)] = "cut";
   TextInput input;
-  ASSERT_EQ(open(input, fake.platform, name100), kOk);
+  ASSERT_EQ(input.open(fake.platform, name100), kOk);
   BoundedString line;
-  read_line(input, line);
+  input.read_line(line);
   EXPECT_EQ(line.view(), "x");
 
   std::string name256(256, 'n');
   fake.files.files[name256] = "x";
   fake.files.files[name256.substr(0, 255)] = "cut";
   TextInput other;
-  EXPECT_EQ(open(other, fake.platform, name256), kPathNotFound);
+  EXPECT_EQ(other.open(fake.platform, name256), kPathNotFound);
   EXPECT_FALSE(other.is_open);
 }
 
 TEST(TextInput, FailuresLeaveItClosedAndItsUseGives104And103) {
   FakePlatform fake;
   TextInput input;
-  EXPECT_EQ(open(input, fake.platform, "missing"), kFileNotFound);
+  EXPECT_EQ(input.open(fake.platform, "missing"), kFileNotFound);
   EXPECT_FALSE(input.is_open);
   BoundedString line("old");
-  EXPECT_EQ(read_line(input, line), kNotOpenForInput);
+  EXPECT_EQ(input.read_line(line), kNotOpenForInput);
   EXPECT_TRUE(line.empty());
   std::uint8_t c = 0;
-  EXPECT_EQ(read_char(input, c), kNotOpenForInput);
+  EXPECT_EQ(input.read_char(c), kNotOpenForInput);
   EXPECT_EQ(c, 0x1A);
   bool end = false;
-  EXPECT_EQ(at_end(input, end), kNotOpenForInput);
+  EXPECT_EQ(input.at_end(end), kNotOpenForInput);
   EXPECT_TRUE(end);
-  EXPECT_EQ(close(input), kFileNotOpen);
+  EXPECT_EQ(input.close(), kFileNotOpen);
 }
 
 TEST(TextInput, AFailedFetchGivesTheSystemErrorAndNoByteLeftForGood) {
   Reader r("abc");
   r.fake.files.read_error = 162;
   bool end = false;
-  EXPECT_EQ(at_end(r.input, end), 162);
+  EXPECT_EQ(r.input.at_end(end), 162);
   EXPECT_TRUE(end);
   r.fake.files.read_error = 0;
-  EXPECT_EQ(at_end(r.input, end), kOk);
+  EXPECT_EQ(r.input.at_end(end), kOk);
   EXPECT_TRUE(end);
   EXPECT_EQ(r.fake.files.read_calls, 1);
 }
@@ -261,7 +261,7 @@ TEST(TextInput, AFailedFetchGivesTheSystemErrorAndNoByteLeftForGood) {
 TEST(TextInput, OpeningAgainClosesFirstAndStartsFromTheFirstByte) {
   Reader r("ab\r\ncd");
   EXPECT_EQ(r.line(), "ab");
-  ASSERT_EQ(open(r.input, r.fake.platform, "in.txt"), kOk);
+  ASSERT_EQ(r.input.open(r.fake.platform, "in.txt"), kOk);
   EXPECT_EQ(r.fake.files.open_handles.size(), 1u);
   EXPECT_EQ(r.line(), "ab");
 }

@@ -50,53 +50,58 @@ ErrorNumber finish(TextOutput& output) {
 
 }  // namespace
 
-ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name) {
-  if (output.is_open) close(output);
-  output.platform = &platform;
-  output.fill = 0;
-  Handle handle = kStandardOutput;
-  if (!names_standard_handle(name)) {
+ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
+  if (is_open) close();
+  platform = &system;
+  fill = 0;
+  if (names_standard_handle(name)) {
+    handle = system.files.standard_output_handle();
+    owns_handle = false;
+  } else {
     if (!name_fits(name)) return kPathNotFound;
-    if (ErrorNumber e = platform.files.create(name, handle); e != kOk) return e;
+    Handle created;
+    if (ErrorNumber e = system.files.create(name, created); e != kOk) return e;
+    handle = created;
+    owns_handle = true;
   }
-  output.handle = handle;
-  output.is_device = platform.files.is_device(handle);
-  output.is_open = true;
+  is_device = system.files.is_device(handle);
+  is_open = true;
   return kOk;
 }
 
-ErrorNumber write_text(TextOutput& output, std::string_view text) {
-  if (!output.is_open) return kNotOpenForOutput;
-  if (ErrorNumber e = append(output, text); e != kOk) return e;
-  return finish(output);
+ErrorNumber TextOutput::write_text(std::string_view text) {
+  if (!is_open) return kNotOpenForOutput;
+  if (ErrorNumber e = append(*this, text); e != kOk) return e;
+  return finish(*this);
 }
 
-ErrorNumber write_line(TextOutput& output, std::string_view text) {
-  return write_line(output, std::span<const std::string_view>(&text, 1));
+ErrorNumber TextOutput::write_line(std::string_view text) {
+  return write_line(std::span<const std::string_view>(&text, 1));
 }
 
-ErrorNumber write_line(TextOutput& output, std::span<const std::string_view> pieces) {
-  if (!output.is_open) return kNotOpenForOutput;
+ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
+  if (!is_open) return kNotOpenForOutput;
   for (std::string_view piece : pieces) {
-    if (ErrorNumber e = append(output, piece); e != kOk) return e;
+    if (ErrorNumber e = append(*this, piece); e != kOk) return e;
   }
-  if (ErrorNumber e = append(output, "\r\n"); e != kOk) return e;
-  return finish(output);
+  if (ErrorNumber e = append(*this, "\r\n"); e != kOk) return e;
+  return finish(*this);
 }
 
-ErrorNumber write_byte(TextOutput& output, std::uint8_t byte) {
-  if (!output.is_open) return kNotOpenForOutput;
+ErrorNumber TextOutput::write_byte(std::uint8_t byte) {
+  if (!is_open) return kNotOpenForOutput;
   char c = static_cast<char>(byte);
-  if (ErrorNumber e = append(output, std::string_view(&c, 1)); e != kOk) return e;
-  return finish(output);
+  if (ErrorNumber e = append(*this, std::string_view(&c, 1)); e != kOk) return e;
+  return finish(*this);
 }
 
-ErrorNumber close(TextOutput& output) {
-  if (!output.is_open) return kFileNotOpen;
-  ErrorNumber error = hand_over(output);
-  output.is_open = false;
-  if (output.handle >= kFirstOwnHandle) {
-    ErrorNumber e = output.platform->files.close(output.handle);
+ErrorNumber TextOutput::close() {
+  if (!is_open) return kFileNotOpen;
+  ErrorNumber error = hand_over(*this);
+  is_open = false;
+  if (owns_handle) {
+    owns_handle = false;
+    ErrorNumber e = platform->files.close(handle);
     if (error == kOk) error = e;
   }
   return error;

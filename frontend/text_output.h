@@ -12,23 +12,25 @@
 namespace txt2 {
 
 struct TextOutput {
+  // Creates (or truncates) a file by its whole name; an empty name or "-"
+  // is the standard output, which the system has open already.
+  ErrorNumber create(Platform& system, std::string_view name);
+  ErrorNumber write_text(std::string_view text);
+  // The text followed by CR LF.
+  ErrorNumber write_line(std::string_view text);
+  // The pieces one after the other, then CR LF: one writing operation.
+  ErrorNumber write_line(std::span<const std::string_view> pieces);
+  ErrorNumber write_byte(std::uint8_t byte);
+  // Hands over the pending bytes; releases the file when it was created by name.
+  ErrorNumber close();
+
   Platform* platform = nullptr;
   bool is_open = false;
-  bool is_device = false;  // a character device gets every write at once
+  bool owns_handle = false;  // created by name, released at close
+  bool is_device = false;    // a character device gets every write at once
   Handle handle = -1;
   std::uint8_t block[kBlockSize] = {};
   std::size_t fill = 0;
 };
-
-// Creates (or truncates) a file by its whole name; an empty name or "-" is the
-// standard output.
-ErrorNumber create(TextOutput& output, Platform& platform, std::string_view name);
-ErrorNumber write_text(TextOutput& output, std::string_view text);
-// The text followed by CR LF.
-ErrorNumber write_line(TextOutput& output, std::string_view text);
-// The pieces one after the other, then CR LF: one writing operation.
-ErrorNumber write_line(TextOutput& output, std::span<const std::string_view> pieces);
-ErrorNumber write_byte(TextOutput& output, std::uint8_t byte);
-ErrorNumber close(TextOutput& output);
 
 }  // namespace txt2

@@ -15,25 +15,25 @@ struct Writer {
   TextOutput output;
   explicit Writer(bool device = false) {
     if (device) fake.files.devices.insert("out");
-    EXPECT_EQ(create(output, fake.platform, "out"), kOk);
+    EXPECT_EQ(output.create(fake.platform, "out"), kOk);
   }
   std::string& file() { return fake.files.files["out"]; }
 };
 
 TEST(TextOutput, DiskFilesGetWholeBlocksAndTheRestAtClose) {
   Writer w;
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(write_byte(w.output, 'a'), kOk);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(w.output.write_byte('a'), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128}));
-  ASSERT_EQ(close(w.output), kOk);
+  ASSERT_EQ(w.output.close(), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128, 44}));
   EXPECT_EQ(w.file(), std::string(300, 'a'));
 }
 
 TEST(TextOutput, DevicesGetEveryWritingOperationAtOnce) {
   Writer w(true);
-  ASSERT_EQ(write_text(w.output, "ab"), kOk);
-  ASSERT_EQ(write_line(w.output, "c"), kOk);
-  ASSERT_EQ(write_byte(w.output, 'd'), kOk);
+  ASSERT_EQ(w.output.write_text("ab"), kOk);
+  ASSERT_EQ(w.output.write_line("c"), kOk);
+  ASSERT_EQ(w.output.write_byte('d'), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{2, 3, 1}));
   EXPECT_EQ(w.file(), "abc\r\nd");
 }
@@ -42,22 +42,22 @@ TEST(TextOutput, StandardOutputIsAskedWhetherItIsADevice) {
   FakePlatform fake;
   fake.files.standard_output_is_device = true;
   TextOutput output;
-  ASSERT_EQ(create(output, fake.platform, ""), kOk);
+  ASSERT_EQ(output.create(fake.platform, ""), kOk);
   EXPECT_EQ(fake.files.creates, 0);
   EXPECT_TRUE(output.is_device);
-  write_line(output, "x");
+  output.write_line("x");
   EXPECT_EQ(fake.files.standard_output, "x\r\n");
-  EXPECT_EQ(close(output), kOk);
+  EXPECT_EQ(output.close(), kOk);
 }
 
 TEST(TextOutput, NothingIsAppendedToTheBytesWritten) {
   Writer w;
-  ASSERT_EQ(close(w.output), kOk);
+  ASSERT_EQ(w.output.close(), kOk);
   EXPECT_EQ(w.file(), "");
   Writer v;
-  write_line(v.output, "");
-  write_byte(v.output, 0x1A);
-  close(v.output);
+  v.output.write_line("");
+  v.output.write_byte(0x1A);
+  v.output.close();
   EXPECT_EQ(v.file(), "\r\n\x1a");
 }
 
@@ -65,22 +65,22 @@ TEST(TextOutput, ADiskFileThatTakesPartOfABlockIsFull) {
   Writer w;
   w.fake.files.write_capacity = 200;
   std::string text(128, 'x');
-  EXPECT_EQ(write_text(w.output, text), kOk);
-  EXPECT_EQ(write_text(w.output, text), kDiskWriteError);
+  EXPECT_EQ(w.output.write_text(text), kOk);
+  EXPECT_EQ(w.output.write_text(text), kDiskWriteError);
   EXPECT_EQ(w.file().size(), 200u);
 }
 
 TEST(TextOutput, FullDiskCanShowOnlyAtClose) {
   Writer w;
   w.fake.files.write_capacity = 10;
-  EXPECT_EQ(write_line(w.output, "twenty characters..."), kOk);
-  EXPECT_EQ(close(w.output), kDiskWriteError);
+  EXPECT_EQ(w.output.write_line("twenty characters..."), kOk);
+  EXPECT_EQ(w.output.close(), kDiskWriteError);
 }
 
 TEST(TextOutput, ADeviceThatTakesPartOfABlockGetsTheRestInFurtherCalls) {
   Writer w(true);
   w.fake.files.write_chunk = 3;
-  ASSERT_EQ(write_text(w.output, "abcdefgh"), kOk);
+  ASSERT_EQ(w.output.write_text("abcdefgh"), kOk);
   EXPECT_EQ(w.file(), "abcdefgh");
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{8, 5, 2}));
 }
@@ -89,19 +89,19 @@ TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
   FakePlatform fake;
   TextOutput output;
   fake.files.create_errors["ro"] = kAccessDenied;
-  EXPECT_EQ(create(output, fake.platform, "ro"), kAccessDenied);
-  EXPECT_EQ(write_text(output, "x"), kNotOpenForOutput);
-  EXPECT_EQ(write_line(output, "x"), kNotOpenForOutput);
-  EXPECT_EQ(write_byte(output, 'x'), kNotOpenForOutput);
-  EXPECT_EQ(close(output), kFileNotOpen);
-  EXPECT_EQ(create(output, fake.platform, std::string(256, 'n')), kPathNotFound);
+  EXPECT_EQ(output.create(fake.platform, "ro"), kAccessDenied);
+  EXPECT_EQ(output.write_text("x"), kNotOpenForOutput);
+  EXPECT_EQ(output.write_line("x"), kNotOpenForOutput);
+  EXPECT_EQ(output.write_byte('x'), kNotOpenForOutput);
+  EXPECT_EQ(output.close(), kFileNotOpen);
+  EXPECT_EQ(output.create(fake.platform, std::string(256, 'n')), kPathNotFound);
   EXPECT_EQ(fake.files.creates, 1);
 }
 
 TEST(TextOutput, CreatingAgainWritesThePendingBytesAndTruncates) {
   Writer w;
-  write_text(w.output, "first");
-  ASSERT_EQ(create(w.output, w.fake.platform, "out"), kOk);
+  w.output.write_text("first");
+  ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
   EXPECT_EQ(w.file(), "");
   EXPECT_EQ(w.fake.files.open_handles.size(), 1u);
 }
@@ -110,8 +110,8 @@ TEST(TextOutput, StandardOutputIsNeverReleased) {
   FakePlatform fake;
   fake.files.close_error = 6;  // any close call would fail
   TextOutput output;
-  ASSERT_EQ(create(output, fake.platform, ""), kOk);
-  EXPECT_EQ(close(output), kOk);
+  ASSERT_EQ(output.create(fake.platform, ""), kOk);
+  EXPECT_EQ(output.close(), kOk);
 }
 
 }  // namespace

@@ -55,30 +55,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake.files.files["f"] = text;
   fake.files.read_chunk = chunk;
   txt2::TextInput input;
-  check(txt2::open(input, fake.platform, "f") == 0);
+  check(input.open(fake.platform, "f") == 0);
   Model model{text};
   for (std::size_t i = 0; i < script + 8; ++i) {
     switch (i < script ? ops[i] % 3 : 0) {
       case 0: {
         txt2::BoundedString line;
-        check(txt2::read_line(input, line) == 0);
+        check(input.read_line(line) == 0);
         check(line.view() == model.read_line());
         break;
       }
       case 1: {
         std::uint8_t c;
-        check(txt2::read_char(input, c) == 0);
+        check(input.read_char(c) == 0);
         check(c == model.read_char());
         break;
       }
       case 2: {
         bool end;
-        check(txt2::at_end(input, end) == 0);
+        check(input.at_end(end) == 0);
         check(end == model.at_end());
         break;
       }
     }
   }
-  check(txt2::close(input) == 0);
+  check(input.close() == 0);
   return 0;
 }

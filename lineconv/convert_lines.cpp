@@ -10,7 +10,7 @@ constexpr int kMaxCount = std::numeric_limits<std::int16_t>::max();
 
 ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) {
-    if (ErrorNumber e = write_line(output, line); e != kOk) return e;
+    if (ErrorNumber e = output.write_line(line); e != kOk) return e;
   }
   return kOk;
 }
@@ -48,17 +48,17 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   std::int16_t line_count = 0;
   for (bool end = false; !end;) {
     BoundedString line;
-    if (ErrorNumber e = read_line(input, line); e != kOk) return e;
-    if (ErrorNumber e = write_line(output, compose_pieces(format, line).view()); e != kOk) {
+    if (ErrorNumber e = input.read_line(line); e != kOk) return e;
+    if (ErrorNumber e = output.write_line(compose_pieces(format, line).view()); e != kOk) {
       return e;
     }
     if (line_count == kMaxCount) return kArithmeticOverflow;
     ++line_count;
-    if (ErrorNumber e = at_end(input, end); e != kOk) return e;
+    if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
   if (ErrorNumber e = write_fixed_lines(output, format.footer_lines); e != kOk) return e;
-  if (ErrorNumber e = close(input); e != kOk) return e;
-  if (ErrorNumber e = close(output); e != kOk) return e;
+  if (ErrorNumber e = input.close(); e != kOk) return e;
+  if (ErrorNumber e = output.close(); e != kOk) return e;
   return show_report(platform, output_name, line_count, format.report_offset);
 }
 

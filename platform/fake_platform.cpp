@@ -40,8 +40,8 @@ std::string FakeFileSystem::resolve(const std::string& name) const {
 }
 
 std::string& FakeFileSystem::contents(Handle handle) {
-  if (handle == kStandardInput) return standard_input;
-  if (handle == kStandardOutput) return standard_output;
+  if (handle == kInput) return standard_input;
+  if (handle == kOutput) return standard_output;
   return files[handles_.at(handle).name];
 }
 
@@ -77,8 +77,8 @@ ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_
     if (on_read_error) on_read_error();
     return read_error;
   }
-  if (handle != kStandardInput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
-  std::size_t& position = handle == kStandardInput ? stdin_position_ : handles_[handle].position;
+  if (handle != kInput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  std::size_t& position = handle == kInput ? stdin_position_ : handles_[handle].position;
   const std::string& data = contents(handle);
   got = std::min({size, read_chunk, data.size() - std::min(position, data.size())});
   std::copy_n(data.data() + position, got, buffer);
@@ -90,7 +90,7 @@ ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std
                                   std::size_t& written) {
   write_sizes.push_back(size);
   written = 0;
-  if (handle != kStandardOutput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  if (handle != kOutput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
   std::string& data = contents(handle);
   std::size_t room = write_capacity - std::min(write_capacity, data.size());
   written = std::min({size, write_chunk, room});
@@ -99,7 +99,7 @@ ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std
 }
 
 bool FakeFileSystem::is_device(Handle handle) {
-  if (handle == kStandardOutput) return standard_output_is_device;
+  if (handle == kOutput) return standard_output_is_device;
   auto open = handles_.find(handle);
   return open != handles_.end() && devices.count(open->second.name) > 0;
 }

@@ -62,6 +62,10 @@ class FakeSpeaker : public Speaker {
 // Files in memory. Standard input and output are handles 0 and 1.
 class FakeFileSystem : public FileSystem {
  public:
+  static constexpr Handle kInput = 0;
+  static constexpr Handle kOutput = 1;
+  Handle standard_input_handle() override { return kInput; }
+  Handle standard_output_handle() override { return kOutput; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
   ErrorNumber create(std::string_view name, Handle& handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,

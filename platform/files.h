@@ -9,17 +9,15 @@
 
 namespace txt2 {
 
+// A file open in the system; what the number means is the system's own.
 using Handle = int;
-
-constexpr Handle kStandardInput = 0;
-constexpr Handle kStandardOutput = 1;
-// Handles below this one are the standard handles (input, output, error),
-// which are never released.
-constexpr Handle kFirstOwnHandle = 3;
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // The handles the process was started with, which it never releases.
+  virtual Handle standard_input_handle() = 0;
+  virtual Handle standard_output_handle() = 0;
   // Opens an existing file read-only. A directory is refused with 5.
   virtual ErrorNumber open_read(std::string_view name, Handle& handle) = 0;
   // Creates a file, or truncates an existing one to 0 bytes.

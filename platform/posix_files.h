@@ -7,6 +7,8 @@ namespace txt2 {
 
 class PosixFileSystem : public FileSystem {
  public:
+  Handle standard_input_handle() override { return 0; }
+  Handle standard_output_handle() override { return 1; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
   ErrorNumber create(std::string_view name, Handle& handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,

@@ -28,13 +28,13 @@ Win32FileSystem::~Win32FileSystem() {
 
 HANDLE Win32FileSystem::native(Handle handle) const {
   switch (handle) {
-    case kStandardInput: return GetStdHandle(STD_INPUT_HANDLE);
-    case kStandardOutput: return GetStdHandle(STD_OUTPUT_HANDLE);
-    case 2: return GetStdHandle(STD_ERROR_HANDLE);
+    case kInput: return GetStdHandle(STD_INPUT_HANDLE);
+    case kOutput: return GetStdHandle(STD_OUTPUT_HANDLE);
+    case kError: return GetStdHandle(STD_ERROR_HANDLE);
     default: break;
   }
-  std::size_t index = static_cast<std::size_t>(handle - kFirstOwnHandle);
-  if (handle < kFirstOwnHandle || index >= open_.size()) return INVALID_HANDLE_VALUE;
+  std::size_t index = static_cast<std::size_t>(handle - kFirstOwn);
+  if (handle < kFirstOwn || index >= open_.size()) return INVALID_HANDLE_VALUE;
   return open_[index];
 }
 
@@ -43,7 +43,7 @@ Handle Win32FileSystem::keep(HANDLE file) {
   while (index < open_.size() && open_[index] != INVALID_HANDLE_VALUE) ++index;
   if (index == open_.size()) open_.push_back(file);
   else open_[index] = file;
-  return static_cast<Handle>(index) + kFirstOwnHandle;
+  return static_cast<Handle>(index) + kFirstOwn;
 }
 
 ErrorNumber Win32FileSystem::open_read(std::string_view name, Handle& handle) {
@@ -101,8 +101,8 @@ bool Win32FileSystem::is_regular_file(Handle handle) {
 
 ErrorNumber Win32FileSystem::close(Handle handle) {
   HANDLE file = native(handle);
-  if (handle < kFirstOwnHandle || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
-  open_[static_cast<std::size_t>(handle - kFirstOwnHandle)] = INVALID_HANDLE_VALUE;
+  if (handle < kFirstOwn || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  open_[static_cast<std::size_t>(handle - kFirstOwn)] = INVALID_HANDLE_VALUE;
   return CloseHandle(file) ? kOk : last_error();
 }
 

@@ -13,6 +13,8 @@ namespace txt2 {
 class Win32FileSystem : public FileSystem {
  public:
   ~Win32FileSystem() override;
+  Handle standard_input_handle() override { return kInput; }
+  Handle standard_output_handle() override { return kOutput; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
   ErrorNumber create(std::string_view name, Handle& handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -25,8 +27,12 @@ class Win32FileSystem : public FileSystem {
   bool same_regular_file(Handle handle, std::string_view name) override;
 
  private:
-  // The system's handle behind a number: 0 to 2 are the standard handles,
-  // the others index `open_`.
+  // The system's handle behind a number: the three standard handles, then
+  // the files opened, from kFirstOwn on, each a place of `open_`.
+  static constexpr Handle kInput = 0;
+  static constexpr Handle kOutput = 1;
+  static constexpr Handle kError = 2;
+  static constexpr Handle kFirstOwn = 3;
   HANDLE native(Handle handle) const;
   Handle keep(HANDLE file);
   std::vector<HANDLE> open_;
