@@ -18,11 +18,11 @@
 namespace txt2 {
 namespace {
 
-// Whether descriptor `fd` is the terminal open on `terminal`.
-bool same_terminal(int fd, int terminal) {
-  struct stat a, b;
-  return ::isatty(fd) && ::fstat(fd, &a) == 0 && ::fstat(terminal, &b) == 0 &&
-         a.st_rdev == b.st_rdev;
+// Whether descriptor `fd` is the terminal of this process.
+bool is_controlling_terminal(int fd) {
+  // /dev/tty is a device of its own, so its device number tells nothing:
+  // the controlling terminal is the one whose session is this process's.
+  return ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0);
 }
 
 // Whether the user's locale gives the terminal the UTF-8 character set.
@@ -98,7 +98,7 @@ PosixConsole::PosixConsole() {
       // Started in the background, the program leaves the settings to the
       // foreground until it asks a question.
       bool foreground = tcgetpgrp(fd) == getpgrp();
-      running_ = foreground ? running_settings(original_, same_terminal(0, fd)) : original_;
+      running_ = foreground ? running_settings(original_, is_controlling_terminal(0)) : original_;
       if (foreground) apply(running_);
     }
   } else if (fd >= 0) {

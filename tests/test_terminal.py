@@ -214,7 +214,10 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     t.wait_for("rc=")
     t.finish()
     assert "rc=255" in t.lines()
-    assert "^C" in "\n".join(t.lines())
+    # The terminal echoes the typed text, and the key itself as a raw 0x03,
+    # which shows nothing (and makes pyte drop the rest of its chunk): the
+    # program's "^C" is the only one.
+    assert t.raw.count(b"^C") == 1
     assert settings_restored(work)
     # The conversion stops there: less than a block was written, so the
     # file stays empty, without the line or an end.
@@ -240,6 +243,9 @@ def test_one_end_of_file_key_ends_a_text_typed_at_the_terminal(work, program, ou
     t.wait_for("rc=")
     t.finish()
     assert "rc=0" in t.lines()
+    # The terminal echoes the text as it is typed.
+    screen = "\n".join(t.lines())
+    assert "first line" in screen and "second" in screen
     assert settings_restored(work)
     typed = (work / "typed").read_bytes()
     if output is None:  # the terminal gives LF line ends, which DOS is typed as CR LF
