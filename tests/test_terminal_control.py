@@ -142,7 +142,11 @@ def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
     assert t.child.exitstatus == 255
     assert after == t.before
     assert t.raw.count(b"^C") == 1
-    assert "^C" in "\n".join(t.screen.display)
+    # Standard input is the terminal, so it echoes the key itself as a raw
+    # 0x03, which a terminal shows as nothing and pyte stumbles on.
+    screen = pyte.Screen(COLS, ROWS)
+    pyte.ByteStream(screen).feed(t.raw.replace(b"\x03", b""))
+    assert "^C" in "\n".join(screen.display)
     # What was written stays; nothing that the end of the text would write.
     written = (work / "out").read_bytes()
     end = b"koniec\r\n" if name == "txt2kvt" else b"\xb4\x4c\xcd\x21"
