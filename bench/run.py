@@ -11,7 +11,8 @@ the program writes (checked); those of txt2com wrap each character of a line
 in the same six-byte record. Every command is started by bench/timed_run.c,
 which empties the output file before each run, outside the timed span, so
 that no command pays for truncating a large file. Runs are interleaved, so
-drift hits all alike; the figures are medians.
+drift hits all alike; the times are medians, the ratios the medians of the
+ratios within each round.
 
     bench/run.py [BUILD_DIR] [ROUNDS]
 """
@@ -134,6 +135,12 @@ def median_ms(samples):
     return statistics.median(ns for ns, _ in samples) / 1e6
 
 
+def median_ratio(a, b):
+    """The median of the ratios within each round: the two commands of a
+    round ran one right after the other, under the same load."""
+    return statistics.median(x / y for (x, _), (y, _) in zip(a, b))
+
+
 def median_mib(samples):
     return statistics.median(kib for _, kib in samples) / 1024
 
@@ -203,9 +210,10 @@ line converters write the same bytes as the program, those of txt2com wrap each 
 of a line in its record. Every command writes over an existing empty file, in the C
 locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).""")
     print()
-    print(f"largest text, medians of {ROUNDS} interleaved rounds, ms: the line converters 32767")
-    print(f"lines of 255 characters ({os.path.getsize(inputs['lines-max']):,} bytes), txt2com "
-          f"{os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image)")
+    print(f"largest text, {ROUNDS} interleaved rounds: median times in ms, median ratios of a round;")
+    print(f"the line converters 32767 lines of 255 characters "
+          f"({os.path.getsize(inputs['lines-max']):,} bytes),")
+    print(f"txt2com {os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image)")
     print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
           f"{'sed':>8} {'x sed':>6} {'awk':>8} {'x awk':>6}")
     for program in PROGRAMS:
@@ -213,13 +221,14 @@ locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the progra
         p = median_ms(big[("program", program, text)])
         row = f"{program:8} {p:8.2f}"
         for kind in ("floor", "cat", "sed", "awk"):
-            other = median_ms(big[(kind, "cat" if kind == "cat" else program, text)])
-            row += f" {other:8.2f} {p / other:{7 if kind == 'floor' else 6}.2f}"
+            others = big[(kind, "cat" if kind == "cat" else program, text)]
+            ratio = median_ratio(big[("program", program, text)], others)
+            row += f" {median_ms(others):8.2f} {ratio:{7 if kind == 'floor' else 6}.2f}"
         print(row)
 
     print()
-    print(f"small text ({os.path.getsize(inputs['small'])} bytes), medians of {SMALL_ROUNDS} "
-          f"interleaved rounds, ms")
+    print(f"small text ({os.path.getsize(inputs['small'])} bytes), {SMALL_ROUNDS} interleaved rounds: "
+          f"median times in ms, median ratios of a round")
     print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
           f"{'sed':>8} {'x sed':>6}")
     text = inputs["small"]
@@ -227,8 +236,9 @@ locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the progra
         p = median_ms(small[("program", program, text)])
         row = f"{program:8} {p:8.3f}"
         for kind in ("floor", "cat", "sed"):
-            other = median_ms(small[(kind, "cat" if kind == "cat" else program, text)])
-            row += f" {other:8.3f} {p / other:{7 if kind == 'floor' else 6}.2f}"
+            others = small[(kind, "cat" if kind == "cat" else program, text)]
+            ratio = median_ratio(small[("program", program, text)], others)
+            row += f" {median_ms(others):8.3f} {ratio:{7 if kind == 'floor' else 6}.2f}"
         print(row)
 
     print()
