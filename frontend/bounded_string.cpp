@@ -1,12 +1,13 @@
 #include "frontend/bounded_string.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace txt2 {
 
 BoundedString::BoundedString(std::string_view text, std::size_t capacity) {
   std::size_t keep = std::min({text.size(), capacity, kMaxStringLength});
-  std::copy_n(text.data(), keep, data_);
+  if (keep > 0) std::memcpy(data_, text.data(), keep);
   length_ = static_cast<std::uint8_t>(keep);
 }
 
@@ -18,7 +19,7 @@ BoundedString BoundedString::join(std::initializer_list<std::string_view> pieces
 
 void BoundedString::append(std::string_view text) {
   std::size_t keep = std::min(text.size(), kMaxStringLength - length_);
-  std::copy_n(text.data(), keep, data_ + length_);
+  if (keep > 0) std::memcpy(data_ + length_, text.data(), keep);
   length_ = static_cast<std::uint8_t>(length_ + keep);
 }
 

@@ -26,6 +26,7 @@ class BoundedString {
 
   void append(std::string_view text);
   void push_back(char c);
+  void clear() { length_ = 0; }
 
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }

@@ -78,7 +78,7 @@ ErrorNumber TextInput::open(Platform& system, std::string_view name) {
 }
 
 ErrorNumber TextInput::read_text(std::size_t limit, BoundedString& text) {
-  text = BoundedString();
+  text.clear();
   if (!is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
   // Copies the run of the block up to a CR, an LF, a SUB or the limit at once.

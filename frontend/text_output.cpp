@@ -1,6 +1,7 @@
 #include "frontend/text_output.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frontend/names.h"
 
@@ -32,7 +33,7 @@ ErrorNumber hand_over(TextOutput& output) {
 ErrorNumber append(TextOutput& output, std::string_view bytes) {
   while (!bytes.empty()) {
     std::size_t n = std::min(bytes.size(), kBlockSize - output.fill);
-    std::copy_n(bytes.data(), n, output.block + output.fill);
+    std::memcpy(output.block + output.fill, bytes.data(), n);
     output.fill += n;
     bytes.remove_prefix(n);
     if (output.fill == kBlockSize) {
