@@ -1,6 +1,17 @@
 #include "comgen/com_generator.h"
 
 namespace txt2 {
+
+const ConverterIdentity kTxt2ComIdentity{
+    "Konwerter plikow TXT na COM z opoznieniem",
+    "Podaj nazwe pliku COM >>",
+    "txt2com",
+    "COM",
+    "program DOS typu COM, ktory wypisuje tekst znak po znaku",
+    "opoznienie",
+    "Opoznienie po kazdym znaku: od 1 do 5 (0 - brak); bez trzeciego argumentu\n"
+    "program pyta o nie.\n"};
+
 namespace {
 
 constexpr int kAlarmCycles = 5;

@@ -9,6 +9,9 @@
 
 namespace txt2 {
 
+// txt2com at the front end.
+extern const ConverterIdentity kTxt2ComIdentity;
+
 constexpr std::string_view kPausePrompt = "Podaj opoznienie ( od 1 do 5, 0-brak ) >> ";
 constexpr std::string_view kReopenFailure = "Blad nr : ";
 constexpr int kMaxPause = 5;

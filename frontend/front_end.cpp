@@ -5,35 +5,6 @@
 
 namespace txt2 {
 
-const ConverterIdentity kTxt2ComIdentity{"Konwerter plikow TXT na COM z opoznieniem",
-                                         "Podaj nazwe pliku COM >>",
-                                         "txt2com", "COM",
-                                         "program DOS typu COM, ktory wypisuje tekst znak po znaku"};
-const ConverterIdentity kTxt2CppIdentity{"Konwerter plikow tekstowych na pliki CPP v 1.0",
-                                         "Podaj nazwe pliku CPP >>",
-                                         "txt2cpp", "CPP",
-                                         "program w jezyku C z jednym printf na kazda linie tekstu"};
-const ConverterIdentity kTxt2PasIdentity{"Konwerter plikow tekstowych na pliki PAS v 1.0",
-                                         "Podaj nazwe pliku PAS >>",
-                                         "txt2pas", "PAS",
-                                         "program w Pascalu z jednym WRITELN na kazda linie tekstu"};
-const ConverterIdentity kTxt2BatIdentity{"Konwerter plikow tekstowych na pliki BAT v 1.0",
-                                         "Podaj nazwe pliku BAT >>",
-                                         "txt2bat", "BAT",
-                                         "plik wsadowy DOS z jednym echo na kazda linie tekstu"};
-const ConverterIdentity kTxt2KvtIdentity{"Konwerter plikow tekstowych na pliki KVT v 1.0",
-                                         "Podaj nazwe pliku KVT >>",
-                                         "txt2kvt", "KVT",
-                                         "skrypt KVT z jednym PiszL na kazda linie tekstu"};
-const ConverterIdentity kTxt2LogIdentity{"Konwerter plikow tekstowych na pliki LOG v 1.0",
-                                         "Podaj nazwe pliku LOG >>",
-                                         "txt2log", "LOG",
-                                         "plik LOG z jedna linia PISZ [ ] na kazda linie tekstu"};
-const ConverterIdentity kTxt2BasIdentity{"Konwerter plikow tekstowych na pliki BAS v 1.0",
-                                         "Podaj nazwe pliku BAS >>",
-                                         "txt2bas", "BAS",
-                                         "program w BASIC-u z jednym PRINT na kazda linie tekstu"};
-
 namespace {
 
 // Argument n when it was given, empty or not; or else the answer to

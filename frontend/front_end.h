@@ -7,29 +7,12 @@
 #include <string_view>
 
 #include "frontend/arguments.h"
+#include "frontend/converter_identity.h"
 #include "frontend/text_input.h"
 #include "frontend/text_output.h"
 #include "platform/platform.h"
 
 namespace txt2 {
-
-struct ConverterIdentity {
-  std::string_view title;
-  std::string_view output_prompt;
-  // For --help and --version: the program's name, the label of the file
-  // it writes, and what that file holds.
-  std::string_view program;
-  std::string_view label;
-  std::string_view summary;
-};
-
-extern const ConverterIdentity kTxt2ComIdentity;
-extern const ConverterIdentity kTxt2CppIdentity;
-extern const ConverterIdentity kTxt2PasIdentity;
-extern const ConverterIdentity kTxt2BatIdentity;
-extern const ConverterIdentity kTxt2KvtIdentity;
-extern const ConverterIdentity kTxt2LogIdentity;
-extern const ConverterIdentity kTxt2BasIdentity;
 
 constexpr std::string_view kInputPrompt = "Podaj nazwe pliku tekstowego >>";
 constexpr std::string_view kMissingFileMessage = "Brak pliku :";

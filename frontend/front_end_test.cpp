@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "comgen/com_generator.h"
+#include "lineconv/target_format.h"
 #include "platform/fake_platform.h"
 
 namespace txt2 {
@@ -17,7 +19,7 @@ struct FrontEnd {
   TextInput keyboard = console_input(fake.platform);
   ConversionFiles files;
   FrontEnd() { fake.files.files["in.txt"] = "text\r\n"; }
-  int run(std::vector<std::string> words, const ConverterIdentity& id = kTxt2BatIdentity) {
+  int run(std::vector<std::string> words, const ConverterIdentity& id = bat_format.identity) {
     return run_front_end(fake.platform, id, Arguments{std::move(words)}, keyboard, files);
   }
 };

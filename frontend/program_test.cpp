@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lineconv/target_format.h"
 #include "platform/fake_platform.h"
 
 namespace txt2 {
@@ -12,7 +13,7 @@ TEST(Program, HelpOrVersionThatCannotBeWrittenEndsByTheRuntimeErrorRule) {
     FakePlatform fake;
     fake.process.standard_output_error = kDiskWriteError;
     const char* words[] = {"txt2bat", option};
-    int code = run_program(fake.platform, kTxt2BatIdentity, arguments_from(2, words),
+    int code = run_program(fake.platform, bat_format.identity, arguments_from(2, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
     EXPECT_EQ(code, 101) << option;
     EXPECT_EQ(fake.process.standard_error, "Runtime error 101 at 0000:0000.\r\n") << option;

@@ -6,6 +6,7 @@
 
 #include "frontend/program.h"
 #include "frontend/text_input.h"
+#include "lineconv/target_format.h"
 #include "platform/fake_platform.h"
 
 namespace txt2 {
@@ -147,7 +148,7 @@ struct ConvertedRun {
     fake.code_pages.tables[37]['A'] = 0xC1;
     fake.files.files["in.txt"] = text;
     words.insert(words.begin(), "txt2bat");
-    code = run_program(fake.platform, kTxt2BatIdentity,
+    code = run_program(fake.platform, bat_format.identity,
                        arguments_from(static_cast<int>(words.size()), words.data()),
                        [this](ConversionFiles& files, TextInput&) {
                          BoundedString line;

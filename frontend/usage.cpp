@@ -7,24 +7,19 @@
 namespace txt2 {
 
 std::string usage_line(const ConverterIdentity& identity) {
-  bool com = identity.label == "COM";
+  std::string third(identity.third_argument);
   return "Uzycie: " + std::string(identity.program) + " [opcje] [plik_tekstowy [plik_" +
-         std::string(identity.label) + (com ? " [opoznienie]]]\n" : "]]\n");
+         std::string(identity.label) + (third.empty() ? "]]\n" : " [" + third + "]]]\n");
 }
 
 std::string usage_text(const ConverterIdentity& identity) {
-  bool com = identity.label == "COM";
   std::string text = usage_line(identity);
   text += "Zamienia plik tekstowy na " + std::string(identity.summary) + ".\n\n";
   text +=
       "Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta nazwa\n"
       "(\"\" albo pusta odpowiedz) lub - oznacza standardowe wejscie (tekst) lub\n"
       "standardowe wyjscie (wynik); plik o nazwie - to ./-.\n";
-  if (com) {
-    text +=
-        "Opoznienie po kazdym znaku: od 1 do 5 (0 - brak); bez trzeciego argumentu\n"
-        "program pyta o nie.\n";
-  }
+  text += identity.third_argument_help;
   text +=
       "\n"
       "Opcje (przed nazwami):\n"

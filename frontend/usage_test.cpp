@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "comgen/com_generator.h"
 #include "frontend/program.h"
+#include "lineconv/target_format.h"
 #include "platform/fake_platform.h"
 
 namespace txt2 {
@@ -10,7 +12,7 @@ namespace {
 
 int run(FakePlatform& fake, std::vector<const char*> words) {
   words.insert(words.begin(), "txt2bat");
-  return run_program(fake.platform, kTxt2BatIdentity,
+  return run_program(fake.platform, bat_format.identity,
                      arguments_from(static_cast<int>(words.size()), words.data()),
                      [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
 }
@@ -72,8 +74,8 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
 
 TEST(Usage, OnlyTxt2ComNamesAPause) {
   EXPECT_NE(usage_text(kTxt2ComIdentity).find("[plik_COM [opoznienie]]]"), std::string::npos);
-  EXPECT_EQ(usage_text(kTxt2LogIdentity).find("opoznienie"), std::string::npos);
-  EXPECT_EQ(version_text(kTxt2KvtIdentity).substr(0, 15), "txt2kvt (txt2) ");
+  EXPECT_EQ(usage_text(log_format.identity).find("opoznienie"), std::string::npos);
+  EXPECT_EQ(version_text(kvt_format.identity).substr(0, 15), "txt2kvt (txt2) ");
 }
 
 }  // namespace

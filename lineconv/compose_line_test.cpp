@@ -55,11 +55,20 @@ TEST(ComposeLine, EveryTargetAroundItsCut) {
   }
 }
 
-TEST(TargetFormats, ReportOffsetCountsTheFixedLinesAndBytesAreExact) {
-  for (const TargetFormat* f : {&cpp_format, &pas_format, &bas_format, &bat_format,
-                                &kvt_format, &log_format}) {
-    EXPECT_EQ(static_cast<std::size_t>(f->report_offset),
-              f->header_lines.size() + f->footer_lines.size());
+TEST(TargetFormats, FixedLinesAndIdentitiesFollowTheTargetAndBytesAreExact) {
+  struct Case {
+    const TargetFormat& format;
+    int fixed_lines;
+    std::string_view label;
+  } cases[] = {{cpp_format, 8, "CPP"}, {pas_format, 5, "PAS"}, {bas_format, 0, "BAS"},
+               {bat_format, 1, "BAT"}, {kvt_format, 1, "KVT"}, {log_format, 1, "LOG"}};
+  for (const Case& c : cases) {
+    const ConverterIdentity& id = c.format.identity;
+    EXPECT_EQ(fixed_lines(c.format), c.fixed_lines) << c.label;
+    EXPECT_EQ(id.label, c.label);
+    EXPECT_EQ(id.title, "Konwerter plikow tekstowych na pliki " + std::string(c.label) + " v 1.0");
+    EXPECT_EQ(id.output_prompt, "Podaj nazwe pliku " + std::string(c.label) + " >>");
+    EXPECT_TRUE(id.third_argument.empty());
   }
   EXPECT_EQ(cpp_format.line_prefix, "\x70\x72\x69\x6E\x74\x66\x20\x28\x22");
   EXPECT_EQ(cpp_format.line_suffix, "\x5C\x6E\x22\x29\x3B");

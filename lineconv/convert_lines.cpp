@@ -59,13 +59,13 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   if (ErrorNumber e = write_fixed_lines(output, format.footer_lines); e != kOk) return e;
   if (ErrorNumber e = input.close(); e != kOk) return e;
   if (ErrorNumber e = output.close(); e != kOk) return e;
-  return show_report(platform, output_name, line_count, format.report_offset);
+  return show_report(platform, output_name, line_count, fixed_lines(format));
 }
 
 ErrorNumber show_report(Platform& platform, std::string_view output_name,
-                        std::int16_t line_count, int report_offset) {
+                        std::int16_t line_count, int fixed_lines) {
   BoundedString count_line = BoundedString::join({kReportCount, shown_name(output_name), " : "});
-  int lines = line_count + report_offset;
+  int lines = line_count + fixed_lines;
   if (lines > kMaxCount) {
     show(platform, count_line);
     return kArithmeticOverflow;
@@ -77,9 +77,9 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name,
   return kOk;
 }
 
-int run_line_converter(Platform& platform, const ConverterIdentity& identity,
-                       const TargetFormat& format, const Arguments& arguments) {
-  return run_program(platform, identity, arguments,
+int run_line_converter(Platform& platform, const TargetFormat& format,
+                       const Arguments& arguments) {
+  return run_program(platform, format.identity, arguments,
                      [&](ConversionFiles& files, TextInput&) {
                        return convert_lines(platform, files.input, files.output, format,
                                             files.output_name);

@@ -34,10 +34,10 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
 // "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
 // gives 215 when N passes 32767, after the text up to " : ".
 ErrorNumber show_report(Platform& platform, std::string_view output_name,
-                        std::int16_t line_count, int report_offset);
+                        std::int16_t line_count, int fixed_lines);
 
 // A whole line converter program; gives the exit code.
-int run_line_converter(Platform& platform, const ConverterIdentity& identity,
-                       const TargetFormat& format, const Arguments& arguments);
+int run_line_converter(Platform& platform, const TargetFormat& format,
+                       const Arguments& arguments);
 
 }  // namespace txt2

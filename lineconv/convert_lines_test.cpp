@@ -15,10 +15,10 @@ const std::string kDone = "Konwersja zostala zakonczona pomyslnie.\r\n";
 struct Conversion {
   FakePlatform fake;
   int code = -1;
-  Conversion(const ConverterIdentity& id, const TargetFormat& format, const std::string& input,
+  Conversion(const TargetFormat& format, const std::string& input,
              const std::string& output_name = "out") {
     fake.files.files["in.txt"] = input;
-    code = run_line_converter(fake.platform, id, format, Arguments{{"in.txt", output_name}});
+    code = run_line_converter(fake.platform, format, Arguments{{"in.txt", output_name}});
   }
   std::string output() { return fake.files.files["out"]; }
   // What the conversion showed below the heading.
@@ -29,36 +29,36 @@ struct Conversion {
 };
 
 TEST(ConvertLines, WorkedExampleForTheScriptTargets) {
-  Conversion bat(kTxt2BatIdentity, bat_format, kExample, "WYNIK.BAT");
+  Conversion bat(bat_format, kExample, "WYNIK.BAT");
   EXPECT_EQ(bat.fake.files.files["WYNIK.BAT"],
             "@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n");
   EXPECT_EQ(bat.fake.files.files["WYNIK.BAT"].size(), 53u);
   EXPECT_EQ(bat.report(), "Ilosc lini w pliku WYNIK.BAT : 4\r\n" + kDone);
   EXPECT_EQ(bat.code, 0);
 
-  Conversion kvt(kTxt2KvtIdentity, kvt_format, kExample);
+  Conversion kvt(kvt_format, kExample);
   EXPECT_EQ(kvt.output(), "PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n");
   EXPECT_EQ(kvt.output().size(), 51u);
 
-  Conversion log(kTxt2LogIdentity, log_format, kExample);
+  Conversion log(log_format, kExample);
   EXPECT_EQ(log.output(), "@echo off\r\nPISZ [Ala ma kota]\r\nPISZ []\r\nPISZ [Ola ma psa]\r\n");
   EXPECT_EQ(log.output().size(), 59u);
   EXPECT_EQ(log.report(), "Ilosc lini w pliku out : 4\r\n" + kDone);
 }
 
 TEST(ConvertLines, WorkedExampleForTheProgramSourceTargets) {
-  Conversion pas(kTxt2PasIdentity, pas_format, kExample);
+  Conversion pas(pas_format, kExample);
   EXPECT_EQ(pas.output(),
             "Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\n"
             "WRITELN('Ala ma kota');\r\nWRITELN('');\r\nWRITELN('Ola ma psa');\r\n\r\nEND.\r\n");
   EXPECT_EQ(pas.output().size(), 120u);
   EXPECT_EQ(pas.report(), "Ilosc lini w pliku out : 8\r\n" + kDone);
 
-  Conversion bas(kTxt2BasIdentity, bas_format, kExample);
+  Conversion bas(bas_format, kExample);
   EXPECT_EQ(bas.output(), "PRINT \"Ala ma kota\"\r\nPRINT \"\"\r\nPRINT \"Ola ma psa\"\r\n");
   EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 3\r\n" + kDone);
 
-  Conversion cpp(kTxt2CppIdentity, cpp_format, kExample);
+  Conversion cpp(cpp_format, kExample);
   std::string credit(cpp_format.header_lines[3]);
   EXPECT_EQ(cpp.output(),
             "#include <stdio.h>\r\nmain ()\r\n"
@@ -72,27 +72,26 @@ TEST(ConvertLines, WorkedExampleForTheProgramSourceTargets) {
 
 TEST(ConvertLines, AnEmptyInputIsOneEmptyTextLine) {
   struct Case {
-    const ConverterIdentity& id;
     const TargetFormat& format;
     std::string output;
     int reported;
   } cases[] = {
-      {kTxt2BatIdentity, bat_format, "@echo off\r\necho.\r\n", 2},
-      {kTxt2KvtIdentity, kvt_format, "Pisz\r\nkoniec\r\n", 2},
-      {kTxt2LogIdentity, log_format, "@echo off\r\nPISZ []\r\n", 2},
-      {kTxt2BasIdentity, bas_format, "PRINT \"\"\r\n", 1},
-      {kTxt2PasIdentity, pas_format,
+      {bat_format, "@echo off\r\necho.\r\n", 2},
+      {kvt_format, "Pisz\r\nkoniec\r\n", 2},
+      {log_format, "@echo off\r\nPISZ []\r\n", 2},
+      {bas_format, "PRINT \"\"\r\n", 1},
+      {pas_format,
        "Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n", 6},
   };
   for (const Case& c : cases) {
     for (const std::string input : {"", "\r\n", "\x1a" "abc"}) {
-      Conversion run(c.id, c.format, input);
+      Conversion run(c.format, input);
       EXPECT_EQ(run.output(), c.output);
       EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " + std::to_string(c.reported) +
                                   "\r\n" + kDone);
     }
   }
-  EXPECT_EQ(Conversion(kTxt2CppIdentity, cpp_format, "").report().substr(0, 28),
+  EXPECT_EQ(Conversion(cpp_format, "").report().substr(0, 28),
             "Ilosc lini w pliku out : 9\r\n");
 }
 
@@ -100,16 +99,16 @@ TEST(ConvertLines, LineEndsInTheInputDoNotMatterInTheOutput) {
   std::string expected = "@echo off\r\necho a\r\necho b\r\n";
   for (const std::string input :
        {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\nb", "a\nb\n", "a\r\nb\x1a" "c\r\nd"}) {
-    EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, input).output(), expected) << input;
+    EXPECT_EQ(Conversion(bat_format, input).output(), expected) << input;
   }
-  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\r\n\r\n").output(),
+  EXPECT_EQ(Conversion(bat_format, "a\r\n\r\n").output(),
             "@echo off\r\necho a\r\necho.\r\n");
-  EXPECT_EQ(Conversion(kTxt2BatIdentity, bat_format, "a\n\n").output(),
+  EXPECT_EQ(Conversion(bat_format, "a\n\n").output(),
             "@echo off\r\necho a\r\necho.\r\n");
 }
 
 TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {
-  Conversion log(kTxt2LogIdentity, log_format, std::string(300, 'z') + "\r\nnext");
+  Conversion log(log_format, std::string(300, 'z') + "\r\nnext");
   EXPECT_EQ(log.output(),
             "@echo off\r\nPISZ [" + std::string(249, 'z') + "\r\nPISZ [next]\r\n");
 }
@@ -117,7 +116,7 @@ TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {
 TEST(ConvertLines, TheReportShowsTheOutputNameAsGiven) {
   FakePlatform fake;
   fake.files.files["in.txt"] = "x";
-  run_line_converter(fake.platform, kTxt2BatIdentity, bat_format, Arguments{{"in.txt"}});
+  run_line_converter(fake.platform, bat_format, Arguments{{"in.txt"}});
   // An empty answer to the prompt: the standard output.
   EXPECT_NE(fake.console.screen.find(">>\r\nIlosc lini w pliku  : 2\r\n"), std::string::npos);
   EXPECT_EQ(fake.files.standard_output, "@echo off\r\necho x\r\n");
@@ -131,14 +130,14 @@ std::string lines(int count) {
 }
 
 TEST(ConvertLines, Line32767IsTheLastThatCounts) {
-  Conversion bas(kTxt2BasIdentity, bas_format, lines(32767));
+  Conversion bas(bas_format, lines(32767));
   EXPECT_EQ(bas.code, 0);
   EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 32767\r\n" + kDone);
   EXPECT_EQ(bas.output().size(), 32767u * 11);
 
   // The sum with the fixed lines passes 32767: the files are complete, the
   // report stops at " : " and the error line follows.
-  Conversion kvt(kTxt2KvtIdentity, kvt_format, lines(32767));
+  Conversion kvt(kvt_format, lines(32767));
   EXPECT_EQ(kvt.code, 215);
   EXPECT_EQ(kvt.report(), "Ilosc lini w pliku out : ");
   EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
@@ -147,7 +146,7 @@ TEST(ConvertLines, Line32767IsTheLastThatCounts) {
 }
 
 TEST(ConvertLines, Line32768EndsTheRunWith215WithoutFooterOrReport) {
-  Conversion kvt(kTxt2KvtIdentity, kvt_format, lines(32768));
+  Conversion kvt(kvt_format, lines(32768));
   EXPECT_EQ(kvt.code, 215);
   EXPECT_EQ(kvt.report(), "");
   EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
@@ -170,7 +169,7 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
     FakePlatform fake;
     fake.files.files["in.txt"] = lines(100);
     c.arrange(fake.files);
-    int code = run_line_converter(fake.platform, kTxt2BatIdentity, bat_format,
+    int code = run_line_converter(fake.platform, bat_format,
                                   Arguments{{"in.txt", "out"}});
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos) << c.name;
@@ -183,21 +182,21 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
 TEST(ConvertLines, TheReportShowsControlBytesOfTheNameAsQuestionMarks) {
   FakePlatform fake;
   fake.files.files["in.txt"] = "a\r\n";
-  run_line_converter(fake.platform, kTxt2BatIdentity, bat_format,
+  run_line_converter(fake.platform, bat_format,
                      Arguments{{"in.txt", "o\x1b[2J\x07\x7f"}});
   EXPECT_EQ(fake.files.files.count("o\x1b[2J\x07\x7f"), 1u);
   EXPECT_NE(fake.console.screen.find("Ilosc lini w pliku o?[2J?? : 2\r\n"), std::string::npos);
 }
 
 TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
-  const std::string whole = Conversion(kTxt2KvtIdentity, kvt_format, lines(300)).output();
+  const std::string whole = Conversion(kvt_format, lines(300)).output();
   FakePlatform fake;
   fake.files.files["in.txt"] = lines(300);
   fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
   fake.files.read_fail_after = 2;
   fake.files.on_read_error = [&] { fake.console.break_flag = true; };
   try {
-    run_line_converter(fake.platform, kTxt2KvtIdentity, kvt_format, Arguments{{"in.txt", "out"}});
+    run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}});
     FAIL() << "the run went on";
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);

@@ -21,11 +21,35 @@ constexpr std::string_view kKvtFooter[] = {"koniec"};
 
 }  // namespace
 
-const TargetFormat cpp_format{kCppHeader, "printf (\"", "\\n\");", std::nullopt, kCppFooter, 8};
-const TargetFormat pas_format{kPasHeader, "WRITELN('", "');", std::nullopt, kPasFooter, 5};
-const TargetFormat bas_format{{}, "PRINT \"", "\"", std::nullopt, {}, 0};
-const TargetFormat bat_format{kEchoOff, "echo ", "", "echo.", {}, 1};
-const TargetFormat kvt_format{{}, "PiszL ", "", "Pisz", kKvtFooter, 1};
-const TargetFormat log_format{kEchoOff, "PISZ [", "]", std::nullopt, {}, 1};
+const TargetFormat cpp_format{
+    {"Konwerter plikow tekstowych na pliki CPP v 1.0",
+     "Podaj nazwe pliku CPP >>", "txt2cpp", "CPP",
+     "program w jezyku C z jednym printf na kazda linie tekstu"},
+    kCppHeader, "printf (\"", "\\n\");", std::nullopt, kCppFooter};
+const TargetFormat pas_format{
+    {"Konwerter plikow tekstowych na pliki PAS v 1.0",
+     "Podaj nazwe pliku PAS >>", "txt2pas", "PAS",
+     "program w Pascalu z jednym WRITELN na kazda linie tekstu"},
+    kPasHeader, "WRITELN('", "');", std::nullopt, kPasFooter};
+const TargetFormat bas_format{
+    {"Konwerter plikow tekstowych na pliki BAS v 1.0",
+     "Podaj nazwe pliku BAS >>", "txt2bas", "BAS",
+     "program w BASIC-u z jednym PRINT na kazda linie tekstu"},
+    {}, "PRINT \"", "\"", std::nullopt, {}};
+const TargetFormat bat_format{
+    {"Konwerter plikow tekstowych na pliki BAT v 1.0",
+     "Podaj nazwe pliku BAT >>", "txt2bat", "BAT",
+     "plik wsadowy DOS z jednym echo na kazda linie tekstu"},
+    kEchoOff, "echo ", "", "echo.", {}};
+const TargetFormat kvt_format{
+    {"Konwerter plikow tekstowych na pliki KVT v 1.0",
+     "Podaj nazwe pliku KVT >>", "txt2kvt", "KVT",
+     "skrypt KVT z jednym PiszL na kazda linie tekstu"},
+    {}, "PiszL ", "", "Pisz", kKvtFooter};
+const TargetFormat log_format{
+    {"Konwerter plikow tekstowych na pliki LOG v 1.0",
+     "Podaj nazwe pliku LOG >>", "txt2log", "LOG",
+     "plik LOG z jedna linia PISZ [ ] na kazda linie tekstu"},
+    kEchoOff, "PISZ [", "]", std::nullopt, {}};
 
 }  // namespace txt2

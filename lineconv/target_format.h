@@ -1,22 +1,31 @@
-// The constant description of one line converter's output.
+// The line converters, each a constant record.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "frontend/converter_identity.h"
+
 namespace txt2 {
 
+// The constant description of one line converter: the program and the
+// output it writes. Each program's report counts its fixed lines, the
+// header and footer lines, besides one line per text line.
 struct TargetFormat {
+  ConverterIdentity identity;
   std::span<const std::string_view> header_lines;
   std::string_view line_prefix;
   std::string_view line_suffix;
   // The whole output line for an empty text line, when the target has one.
   std::optional<std::string_view> empty_line_form;
   std::span<const std::string_view> footer_lines;
-  // The number of fixed lines: header lines plus footer lines.
-  int report_offset;
 };
+
+// The number of fixed lines: header lines plus footer lines.
+inline int fixed_lines(const TargetFormat& format) {
+  return static_cast<int>(format.header_lines.size() + format.footer_lines.size());
+}
 
 extern const TargetFormat cpp_format;
 extern const TargetFormat pas_format;

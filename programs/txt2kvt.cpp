@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
   txt2::CommandLine line(argc, argv);
-  return txt2::run_line_converter(txt2::system_platform(), txt2::kTxt2KvtIdentity,
-                                  txt2::kvt_format, txt2::arguments_from(line.argc(), line.argv()));
+  return txt2::run_line_converter(txt2::system_platform(), txt2::kvt_format,
+                                  txt2::arguments_from(line.argc(), line.argv()));
 }
