@@ -1,7 +1,12 @@
 #include "frontend/text_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frontend/line_editor.h"
 #include "frontend/names.h"
@@ -9,10 +14,43 @@
 namespace txt2 {
 namespace {
 
+inline bool stops_line(std::uint8_t byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText;
+}
+
 // How many of the first n bytes come before the first that ends a line (CR,
-// LF or 0x1A): each is looked for with memchr, in what comes before the ones
-// already found.
+// LF or 0x1A). Where SSE2 is there (every x86-64), sixteen bytes are
+// compared with all three at once, inline, so that the loop between two
+// system calls touches no more code than its own; elsewhere each is looked
+// for with memchr, in what comes before the ones already found.
 std::size_t line_run(const std::uint8_t* bytes, std::size_t n) {
+#if defined(__SSE2__)
+  if (n < 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (stops_line(bytes[i])) return i;
+    }
+    return n;
+  }
+  // Which of the 16 bytes at `at` end a line, one bit each.
+  auto stops = [](const std::uint8_t* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kCarriageReturn))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineFeed)))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kEndOfText))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    if (unsigned mask = stops(bytes + i); mask != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  if (i == n) return n;
+  // The last bytes: the 16 that end at n, less those already looked at.
+  unsigned mask = stops(bytes + n - 16) >> (16 - (n - i));
+  return mask != 0 ? i + static_cast<std::size_t>(std::countr_zero(mask)) : n;
+#else
   for (std::uint8_t stop : {kCarriageReturn, kLineFeed, kEndOfText}) {
     if (n == 0) break;
     if (const void* at = std::memchr(bytes, stop, n)) {
@@ -20,6 +58,7 @@ std::size_t line_run(const std::uint8_t* bytes, std::size_t n) {
     }
   }
   return n;
+#endif
 }
 
 }  // namespace
