@@ -1,10 +1,31 @@
 #include "frontend/usage.h"
 
+#include <string_view>
+
 #ifndef TXT2_VERSION
 #define TXT2_VERSION "1.0.0"
 #endif
 
 namespace txt2 {
+namespace {
+
+// The usage text fits a terminal of 80 columns.
+constexpr std::size_t kTextWidth = 79;
+
+// A paragraph broken at blanks into lines of at most kTextWidth characters.
+std::string wrapped(std::string_view paragraph) {
+  std::string text;
+  while (paragraph.size() > kTextWidth) {
+    std::size_t cut = paragraph.rfind(' ', kTextWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = paragraph.find(' ');
+    if (cut == std::string_view::npos) break;
+    text.append(paragraph.substr(0, cut)).append("\n");
+    paragraph.remove_prefix(cut + 1);
+  }
+  return text.append(paragraph).append("\n");
+}
+
+}  // namespace
 
 std::string usage_line(const ConverterIdentity& identity) {
   std::string third(identity.third_argument);
@@ -14,7 +35,7 @@ std::string usage_line(const ConverterIdentity& identity) {
 
 std::string usage_text(const ConverterIdentity& identity) {
   std::string text = usage_line(identity);
-  text += "Zamienia plik tekstowy na " + std::string(identity.summary) + ".\n\n";
+  text += wrapped("Zamienia plik tekstowy na " + std::string(identity.summary) + ".") + "\n";
   text +=
       "Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta nazwa\n"
       "(\"\" albo pusta odpowiedz) lub - oznacza standardowe wejscie (tekst) lub\n"

@@ -72,6 +72,26 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
   }
 }
 
+TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
+  for (const ConverterIdentity* identity :
+       {&kTxt2ComIdentity, &cpp_format.identity, &pas_format.identity, &bas_format.identity,
+        &bat_format.identity, &kvt_format.identity, &log_format.identity}) {
+    std::vector<std::string> lines;
+    std::string text = usage_text(*identity);
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      EXPECT_LE(lines.back().size(), 79u) << lines.back();
+    }
+    // The summary after the usage line is broken at blanks only.
+    std::string summary;
+    for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
+      summary += (summary.empty() ? "" : " ") + lines[i];
+    }
+    EXPECT_EQ(summary, "Zamienia plik tekstowy na " + std::string(identity->summary) + ".");
+  }
+}
+
 TEST(Usage, OnlyTxt2ComNamesAPause) {
   EXPECT_NE(usage_text(kTxt2ComIdentity).find("[plik_COM [opoznienie]]]"), std::string::npos);
   EXPECT_EQ(usage_text(log_format.identity).find("opoznienie"), std::string::npos);
