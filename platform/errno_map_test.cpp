@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/error_contract.h"
+
 namespace txt2 {
 namespace {
 
@@ -26,6 +28,17 @@ TEST(ErrnoMap, MissingFileIsTwoAndMissingDirectoryThree) {
   // Creating fails with ENOENT only when a directory on the path is missing.
   EXPECT_EQ(dos_open_error(ENOENT, true, true), 3);
   EXPECT_EQ(dos_open_error(EACCES, true, true), 5);
+}
+
+TEST(ErrnoMap, KeepsTheContractOfEveryErrorMap) {
+  const SystemCode codes[] = {
+      {Failure::kFileNotFound, ENOENT},     {Failure::kPathNotFound, ENOTDIR},
+      {Failure::kTooManyOpenFiles, EMFILE}, {Failure::kAccessDenied, EACCES},
+      {Failure::kInvalidHandle, EBADF},     {Failure::kWriteProtected, EROFS},
+      {Failure::kDriveNotReady, ENXIO},     {Failure::kGeneralFailure, EIO},
+      {Failure::kDiskFull, ENOSPC},         {Failure::kClosedPipe, EPIPE},
+  };
+  check_error_map(codes, [](unsigned long code) { return dos_error(static_cast<int>(code)); });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_contract.h"
+
 namespace txt2 {
 namespace {
 
@@ -34,6 +36,22 @@ TEST(Win32ErrorMap, SystemErrorsKeepTheDosNumbering) {
       {0x80070005ul, 162},
   };
   for (const Case& c : cases) EXPECT_EQ(dos_error_from_win32(c.code), c.expected) << c.code;
+}
+
+TEST(Win32ErrorMap, KeepsTheContractOfEveryErrorMap) {
+  const SystemCode codes[] = {
+      {Failure::kFileNotFound, ERROR_FILE_NOT_FOUND},
+      {Failure::kPathNotFound, ERROR_PATH_NOT_FOUND},
+      {Failure::kTooManyOpenFiles, ERROR_TOO_MANY_OPEN_FILES},
+      {Failure::kAccessDenied, ERROR_ACCESS_DENIED},
+      {Failure::kInvalidHandle, ERROR_INVALID_HANDLE},
+      {Failure::kWriteProtected, ERROR_WRITE_PROTECT},
+      {Failure::kDriveNotReady, ERROR_NOT_READY},
+      {Failure::kGeneralFailure, ERROR_GEN_FAILURE},
+      {Failure::kDiskFull, ERROR_DISK_FULL},
+      {Failure::kClosedPipe, ERROR_NO_DATA},
+  };
+  check_error_map(codes, dos_error_from_win32);
 }
 
 }  // namespace
