@@ -9,7 +9,9 @@ std::atomic<bool> broken{false};
 HANDLE event = nullptr;
 HANDLE main_thread = nullptr;
 
-BOOL WINAPI on_control(DWORD type) {
+}  // namespace
+
+BOOL WINAPI on_console_control(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
   request_break();
   // A read of a pipe or the console that could block for good returns.
@@ -17,13 +19,11 @@ BOOL WINAPI on_control(DWORD type) {
   return TRUE;
 }
 
-}  // namespace
-
 void install_break_handler() {
   event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
                   0, FALSE, DUPLICATE_SAME_ACCESS);
-  SetConsoleCtrlHandler(on_control, TRUE);
+  SetConsoleCtrlHandler(on_console_control, TRUE);
 }
 
 bool break_requested() { return broken.load(); }

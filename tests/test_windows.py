@@ -86,6 +86,34 @@ def test_standard_input_and_output_are_binary(tmp_path, name):
     assert b"\r\r\n" not in windows["stdout"]
 
 
+# Every character of the Latin, Greek and Cyrillic blocks, box drawing and
+# the typographic stand-ins, as UTF-8 lines.
+UNICODE_TEXT = "\r\n".join(
+    "".join(chr(c) for c in range(start, start + 64) if not 0xD800 <= c < 0xE000)
+    for start in list(range(0x20, 0x600, 64)) + [0x2010, 0x2500, 0x2580]).encode() + \
+    "\r\nZażółć gęślą jaźń „cytat” – … €\r\n".encode()
+
+
+@pytest.mark.parametrize("page", ["852", "437", "850", "866", "737", "775", "855", "857",
+                                  "860", "861", "862", "863", "865", "869", "1250", "1252"])
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_code_pages_are_the_posix_ones(tmp_path, name, page):
+    # The system's own tables (Windows) against the C library's (iconv):
+    # the same byte for every character, the same stand-ins and count.
+    posix, windows = both(tmp_path, name, ["--codepage=" + page, "in.txt", "out", "0"],
+                          {"in.txt": UNICODE_TEXT})
+    assert windows == posix
+
+
+@pytest.mark.parametrize("args", [["--codepage=65001"], ["--codepage=99999"],
+                                  ["--codepage=852", "in.txt", "out"]])
+def test_code_page_refusals_are_the_posix_ones(tmp_path, args):
+    # Not single-byte, unknown, and a text that is not UTF-8.
+    posix, windows = both(tmp_path, "txt2kvt", args, {"in.txt": b"caf\xe9\r\n"})
+    assert windows == posix
+    assert posix["exit code"] != 0
+
+
 def make_links(cwd):
     (cwd / "sub").mkdir()
     os.symlink("in.txt", cwd / "link.txt")
