@@ -3,14 +3,13 @@ every byte of their standard output and of the screen on standard error, and
 every exit code is the POSIX build's; at a console (Wine's, on a
 pseudo-terminal) the dialogue reads as at a terminal."""
 import os
-import shutil
 import subprocess
 import time
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, program
-from test_fault_drills import TEXTS
+from conftest import PROGRAMS, program
+from test_fault_drills import TEXTS, small_disk  # noqa: F401 (a fixture)
 
 WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
                                                       "build-win", "programs"))
@@ -183,20 +182,6 @@ def test_output_held_by_another_program_is_a_sharing_violation(tmp_path):
     assert holder.returncode == 0
 
 
-@pytest.fixture
-def small_disk(tmp_path):
-    """A 64 KiB file system, mounted for the test (root only)."""
-    mount = tmp_path / "disk"
-    mount.mkdir()
-    if os.geteuid() != 0:
-        pytest.skip("mounting a small tmpfs needs root")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(mount)],
-                      capture_output=True).returncode != 0:
-        pytest.skip("this machine does not allow mounting a tmpfs")
-    yield mount
-    subprocess.run(["umount", str(mount)], check=True)
-
-
 def test_disk_filling_up_ends_with_101_after_the_same_bytes(tmp_path, small_disk):
     (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * 10000)
     written = []
@@ -211,55 +196,30 @@ def test_disk_filling_up_ends_with_101_after_the_same_bytes(tmp_path, small_disk
 
 
 # At Wine's console, on a pseudo-terminal.
-pexpect = pytest.importorskip("pexpect")
-pyte = pytest.importorskip("pyte")
-ROWS, COLS = 25, 80
+terminal = pytest.importorskip("test_terminal")
 
 
-class Console:
+class Console(terminal.Terminal):
     """`wine PROG.exe` on a pseudo-terminal, read from pyte's screen."""
 
     def __init__(self, cwd, name, *args):
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
+        self.screen = terminal.pyte.Screen(terminal.COLS, terminal.ROWS)
+        self.stream = terminal.pyte.ByteStream(self.screen)
         self.raw = b""
-        env = dict(os.environ, TERM="xterm")
-        self.child = pexpect.spawn("wine", [exe(name), *args], cwd=str(cwd), env=env,
-                                   dimensions=(ROWS, COLS))
-
-    def pump(self, timeout=0.1):
-        try:
-            data = self.child.read_nonblocking(65536, timeout=timeout)
-        except (pexpect.TIMEOUT, pexpect.EOF):
-            return
-        self.raw += data
-        self.stream.feed(data)
+        self.child = terminal.pexpect.spawn("wine", [exe(name), *args], cwd=str(cwd),
+                                            env=dict(os.environ, TERM="xterm"),
+                                            dimensions=(terminal.ROWS, terminal.COLS))
 
     def wait_for(self, text, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if text in "\n".join(self.lines()):
-                return
-            self.pump()
-        raise AssertionError(f"{text!r} never showed; screen:\n" + "\n".join(self.lines()))
+        super().wait_for(text, timeout)
 
     def send(self, data):
         self.child.send(data)
         time.sleep(0.2)  # Wine's console takes keys while the program waits for them
 
     def finish(self, timeout=20):
-        deadline = time.time() + timeout
-        while self.child.isalive() and time.time() < deadline:
-            self.pump()
-        self.pump()
-        self.child.close()
+        super().finish(timeout)
         return self.child.exitstatus
-
-    def lines(self):
-        return [line.rstrip() for line in self.screen.display]
-
-    def cursor(self):
-        return self.screen.cursor.y, self.screen.cursor.x
 
 
 @pytest.fixture
