@@ -24,6 +24,7 @@ void refuse(Arguments& arguments, Refusal refusal, std::string_view word) {
 }
 
 void take_code_page(Arguments& arguments, std::string_view value) {
+  if (value.empty()) return refuse(arguments, Refusal::kMissingValue, kCodePageOption);
   unsigned number = code_page_number(value);
   if (number == 0) return refuse(arguments, Refusal::kUnknownCodePage, value);
   arguments.code_page = number;

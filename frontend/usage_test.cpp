@@ -57,6 +57,7 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
       {{"-x", "a", "b"}, "txt2bat: nieznana opcja -x\n"},
       {{"--codepage", "--help"}, "txt2bat: nieznana strona kodowa --help "},
       {{"--codepage"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
+      {{"--codepage=", "a", "b"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
       {{"--codepage=12a", "a", "b"}, "txt2bat: nieznana strona kodowa 12a "},
   };
   for (const Case& c : cases) {
