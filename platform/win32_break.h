@@ -7,7 +7,10 @@
 
 namespace txt2 {
 
-void install_break_handler();
+// `end_run` ends the run the break way where the program's thread cannot
+// notice the break itself: a read that the system does not cut short
+// (Wine's FIFOs) would otherwise keep it waiting.
+void install_break_handler(void (*end_run)());
 
 // Whether Ctrl-C or Ctrl-Break came since program start.
 bool break_requested();

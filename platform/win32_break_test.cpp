@@ -27,7 +27,7 @@ DWORD from_console_thread(DWORD type) {
 // Exit code 0 when every step went as it should: in a process of its own,
 // since a break stays for the rest of the run.
 void break_in_order() {
-  install_break_handler();
+  install_break_handler(nullptr);
   // Closing the console is the system's to handle, and no break.
   bool ok = from_console_thread(CTRL_CLOSE_EVENT) == FALSE && !break_requested() &&
             WaitForSingleObject(break_event(), 0) == WAIT_TIMEOUT &&

@@ -67,17 +67,19 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle) {
 ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                   std::size_t& got) {
   got = 0;
-  // Ctrl-C ends the text: no read after it, which could block for good.
-  if (break_requested()) return kOk;
+  // Ctrl-C cuts the text short: no read after it, which could block for
+  // good, and no conversion goes on as if the text had ended.
+  if (break_requested()) return kBreakInterrupted;
   DWORD n = 0;
   if (!ReadFile(native(handle), buffer, static_cast<DWORD>(size), &n, nullptr)) {
     DWORD e = GetLastError();
-    // The writer of a pipe has gone, or Ctrl-C cut the read short: no byte is left.
-    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF || e == ERROR_OPERATION_ABORTED) {
-      return kOk;
-    }
+    if (break_requested()) return kBreakInterrupted;
+    // The writer of a pipe has gone: no byte is left.
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return kOk;
     return dos_error_from_win32(e);
   }
+  // A console read that Ctrl-C ends gives no byte.
+  if (break_requested()) return kBreakInterrupted;
   got = n;
   return kOk;
 }

@@ -21,8 +21,21 @@ ErrorNumber write_all(HANDLE file, std::string_view text) {
   return kOk;
 }
 
+Console* running_console = nullptr;
+
+// The break's end of a run, from the break handler's thread: as the front
+// end ends it, typeahead gone, "^C" shown, the console put back.
+void end_run_by_break() {
+  if (running_console != nullptr) {
+    running_console->discard_typeahead();
+    running_console->write("^C\r\n");
+    running_console->restore();
+  }
+  ExitProcess(kBreakExitCode);
+}
+
 bool prepare_process() {
-  install_break_handler();
+  install_break_handler(end_run_by_break);
   return true;
 }
 
@@ -45,6 +58,8 @@ Win32Platform::Win32Platform()
     : prepared_(prepare_process()),
       speaker_(console_.present()),
       process_(console_),
-      platform_{console_, speaker_, files_, process_, code_pages_} {}
+      platform_{console_, speaker_, files_, process_, code_pages_} {
+  running_console = &console_;
+}
 
 }  // namespace txt2

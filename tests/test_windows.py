@@ -295,7 +295,28 @@ def test_console_ctrl_c_ends_a_text_typed_at_the_console(work):
     c.send("\x03")
     assert c.finish() == 255
     assert "^C" in "\n".join(c.lines())
-    assert (work / "typed.bat").read_bytes().startswith(b"@echo off\r\n")
+    # The conversion stops there: less than a block was written, so the
+    # file stays empty, without the line or an end.
+    assert (work / "typed.bat").read_bytes() == b""
+
+
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_console_ctrl_c_ends_a_text_read_from_an_idle_pipe(work, name):
+    # The read of the pipe would block as long as its writer keeps it open;
+    # Ctrl-C at the console cuts it short and the run ends at once, writing
+    # nothing more.
+    os.mkfifo(work / "fifo")
+    writer = os.open(work / "fifo", os.O_RDWR)  # held open, writing nothing
+    try:
+        c = Console(work, name, "fifo", "out", "0")
+        c.wait_for("Konwerter")
+        time.sleep(1)
+        c.send("\x03")
+        assert c.finish(timeout=10) == 255
+    finally:
+        os.close(writer)
+    assert "^C" in "\n".join(c.lines())
+    assert (work / "out").read_bytes() == b""
 
 
 def test_console_txt2com_pause_prompt(work):
