@@ -184,9 +184,9 @@ def main():
                     if f.read() != reference:
                         print(f"note: the {kind} line for {program} does not write the same bytes")
 
-    def plan(kinds, text_of):
+    def plan(kinds, text_of, programs=PROGRAMS):
         commands = []
-        for program in PROGRAMS:
+        for program in programs:
             text = text_of(program)
             for kind in kinds:
                 key = (kind, "cat" if kind == "cat" else program, text)
@@ -197,10 +197,13 @@ def main():
                 commands.append((key, output, to_stdout, argv))
         return commands
 
+    # The runs of a few milliseconds (every small text, and txt2com's largest
+    # text) are timed apart from the long ones, in rounds of their own.
     kinds = ("program", "floor", "cat", "sed", "awk")
-    big = run_plan(tools, work, plan(kinds, lambda p: largest[p]), ROUNDS)
-    small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"]),
-                     SMALL_ROUNDS)
+    big = run_plan(tools, work, plan(kinds, lambda p: largest[p], FORMATS), ROUNDS)
+    small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"])
+                     + plan(kinds, lambda p: largest[p], ["txt2com"]), SMALL_ROUNDS)
+    big.update((key, runs) for key, runs in small.items() if key[2] == largest["txt2com"])
 
     print("""\
 floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output as
@@ -213,7 +216,8 @@ locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the progra
     print(f"largest text, {ROUNDS} interleaved rounds: median times in ms, median ratios of a round;")
     print(f"the line converters 32767 lines of 255 characters "
           f"({os.path.getsize(inputs['lines-max']):,} bytes),")
-    print(f"txt2com {os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image)")
+    print(f"txt2com {os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image), "
+          f"timed in the {SMALL_ROUNDS} rounds of the small text")
     print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
           f"{'sed':>8} {'x sed':>6} {'awk':>8} {'x awk':>6}")
     for program in PROGRAMS:

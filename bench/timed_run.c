@@ -5,6 +5,8 @@
  *
  *     timed_run ROUNDS PLAN
  *
+ * The rounds go through the list forwards and backwards by turns.
+ *
  * PLAN holds the commands as words ended by NUL bytes, each command ended
  * by an empty word: the output file, "stdout" or "named" (whether the
  * command's standard output is that file or the null device), then the
@@ -95,8 +97,13 @@ int main(int argc, char **argv) {
       c->argv[n] = NULL;
     }
   }
+  /* Every other round runs backwards, so that no command always follows the
+   * same one (a large run leaves the caches to the next). */
   for (int r = 0; r < rounds; ++r) {
-    for (int i = 0; i < count; ++i) run(i, &commands[i]);
+    for (int k = 0; k < count; ++k) {
+      int i = r % 2 == 0 ? k : count - 1 - k;
+      run(i, &commands[i]);
+    }
   }
   return 0;
 }
