@@ -64,6 +64,17 @@ def test_each_dos_code_page_has_its_own_bytes(tmp_path, number):
                              else b"pomyslnie.\r\n")
 
 
+@pytest.mark.parametrize("number", [437, 850, 852, 866])
+def test_every_character_of_a_code_page_becomes_its_own_byte(tmp_path, number):
+    # Each of the 128 characters above ASCII, in byte order: the COM image
+    # types exactly the bytes 0x80 to 0xFF, none replaced.
+    high = bytes(range(0x80, 0x100))
+    image, r = written(tmp_path, "txt2com", high.decode(f"cp{number}").encode(),
+                       f"--codepage={number}")
+    assert bytes(image[i + 3] for i in range(0, len(image) - 4, 6)) == high
+    assert b"Uwaga" not in r.stderr
+
+
 def test_stand_ins_and_the_warning_after_the_last_line(tmp_path):
     text = "„Tak” – ‘nie’ — może…\u00a0€ \U0001f600 ok\r\n".encode()
     out, r = written(tmp_path, "txt2kvt", text, "--codepage=852")
