@@ -26,13 +26,32 @@ Win32FileSystem::~Win32FileSystem() {
   }
 }
 
-HANDLE Win32FileSystem::native(Handle handle) const {
-  switch (handle) {
-    case kInput: return GetStdHandle(STD_INPUT_HANDLE);
-    case kOutput: return GetStdHandle(STD_OUTPUT_HANDLE);
-    case kError: return GetStdHandle(STD_ERROR_HANDLE);
-    default: break;
+namespace {
+
+// A standard handle, or none (INVALID_HANDLE_VALUE, which every use refuses
+// with 6) where the process was started without it. Wine puts whatever its
+// start-up left on a closed POSIX descriptor there, a directory: no handle
+// either.
+HANDLE standard_handle(DWORD which) {
+  HANDLE file = GetStdHandle(which);
+  if (file == nullptr) return INVALID_HANDLE_VALUE;
+  FILE_STANDARD_INFO info;
+  if (GetFileType(file) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+      info.Directory) {
+    return INVALID_HANDLE_VALUE;
   }
+  return file;
+}
+
+}  // namespace
+
+Win32FileSystem::Win32FileSystem()
+    : standard_{standard_handle(STD_INPUT_HANDLE), standard_handle(STD_OUTPUT_HANDLE),
+                standard_handle(STD_ERROR_HANDLE)} {}
+
+HANDLE Win32FileSystem::native(Handle handle) const {
+  if (handle >= kInput && handle <= kError) return standard_[handle];
   std::size_t index = static_cast<std::size_t>(handle - kFirstOwn);
   if (handle < kFirstOwn || index >= open_.size()) return INVALID_HANDLE_VALUE;
   return open_[index];

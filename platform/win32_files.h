@@ -12,6 +12,7 @@ namespace txt2 {
 
 class Win32FileSystem : public FileSystem {
  public:
+  Win32FileSystem();
   ~Win32FileSystem() override;
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
@@ -35,6 +36,7 @@ class Win32FileSystem : public FileSystem {
   static constexpr Handle kFirstOwn = 3;
   HANDLE native(Handle handle) const;
   Handle keep(HANDLE file);
+  HANDLE standard_[3];
   std::vector<HANDLE> open_;
 };
 

@@ -145,6 +145,35 @@ def test_failures_and_devices_end_as_on_posix(tmp_path, name, what, args):
     assert (what in ("null device", "names with Polish letters")) == (posix["exit code"] == 0)
 
 
+SHELL_CASES = [
+    # (what, command with PROG for the program)
+    ("closed standard output", 'PROG in.txt "" >&-'),
+    ("closed standard input", 'PROG "" out <&-'),
+    ("closed standard error", "PROG in.txt out 2>&-"),
+    ("dash names", "PROG - - < in.txt"),
+    ("double dash", "PROG -- -in.txt out"),
+    ("unknown option", "PROG --bogus in.txt out"),
+    ("help", "PROG --help"),
+    ("help to a full device", "PROG --version > /dev/full"),
+    ("answers piped", "printf 'in.txt\\nout\\n' | PROG"),
+    ("CR LF answers piped", "printf 'in.txt\\r\\nout\\r\\n' | PROG"),
+]
+
+
+@pytest.mark.parametrize("name", ["txt2com", "txt2log"])
+@pytest.mark.parametrize("what,command", SHELL_CASES, ids=[c[0] for c in SHELL_CASES])
+def test_standard_handles_and_options_as_on_posix(tmp_path, name, what, command):
+    files = {"in.txt": b"Ala ma kota\r\n", "-in.txt": b"minus\r\n"}
+    results = []
+    for side, prog in (("posix", program(name)), ("windows", "wine " + exe(name))):
+        cwd = tmp_path / side
+        cwd.mkdir()
+        for file_name, data in files.items():
+            (cwd / file_name).write_bytes(data)
+        results.append(outcome(["sh", "-c", command.replace("PROG", prog)], cwd, None))
+    assert results[1] == results[0]
+
+
 def test_closed_pipe_ends_with_runtime_error_32(tmp_path):
     (tmp_path / "big.txt").write_bytes(b"x" * 100 + b"\r\n" * 5000)
     codes = []
