@@ -1,15 +1,13 @@
 #include "platform/win32_console.h"
 
-#include <algorithm>
 
 #include "platform/key_decoder.h"
 #include "platform/win32_break.h"
+#include "platform/win32_keys.h"
 #include "platform/win32_text.h"
 
 namespace txt2 {
 namespace {
-
-constexpr WORD kForeground = 0x000F;
 
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -36,16 +34,6 @@ bool wait_for_input(HANDLE in) {
   }
 }
 
-// A key that goes into the keyboard buffer: pressed, and not a shift,
-// control, alt or lock key alone.
-bool is_keystroke(const INPUT_RECORD& record) {
-  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
-  switch (record.Event.KeyEvent.wVirtualKeyCode) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
-    case VK_SCROLL: case VK_LWIN: case VK_RWIN: return false;
-    default: return true;
-  }
-}
 
 Key plain(KeyKind kind) { return Key{kind, 0, {}}; }
 
@@ -136,51 +124,16 @@ void Win32Console::clear() {
 
 void Win32Console::set_color(int color) {
   if (!console_) return;
-  // The console's attribute bits are the text mode's: blue 1, green 2,
-  // red 4, bright 8 in the foreground; the background stays.
-  attribute_ = static_cast<WORD>((attribute_ & ~kForeground) | (color & kForeground));
+  attribute_ = with_foreground(attribute_, color);
   if (SetConsoleTextAttribute(out_, attribute_)) attribute_changed_ = true;
 }
 
 // The keys of one key event, as many times as it repeats; none for an
 // event that is no keystroke.
-void Win32Console::take_event(const KEY_EVENT_RECORD& event) {
-  std::string bytes;  // a character key's UTF-8 bytes
-  KeyKind kind = KeyKind::kCharacter;
-  wchar_t c = event.uChar.UnicodeChar;
-  if (event.wVirtualKeyCode == VK_RETURN || c == L'\r' || c == L'\n') {
-    kind = KeyKind::kEnter;
-  } else if (event.wVirtualKeyCode == VK_BACK || c == 0x08 || c == 0x7F) {
-    kind = KeyKind::kBackspace;
-  } else if (event.wVirtualKeyCode == VK_ESCAPE || c == 0x1B) {
-    kind = KeyKind::kEscape;
-  } else if (c == 0x03) {  // Ctrl-C as a key, where the console does not process it
-    request_break();
-    return;
-  } else if (c < 0x20) {
-    kind = KeyKind::kIgnored;  // arrows and function keys have no character
-  } else if (c >= 0xD800 && c < 0xDC00) {
-    high_surrogate_ = c;  // the character's second half follows
-    return;
-  } else if (c >= 0xDC00 && c < 0xE000) {
-    if (high_surrogate_ == 0) return;
-    wchar_t pair[2] = {high_surrogate_, c};
-    bytes = utf8_from_wide(std::wstring_view(pair, 2));
-  } else {
-    bytes = utf8_from_wide(std::wstring_view(&c, 1));
-  }
-  high_surrogate_ = 0;
-  Key key = plain(kind);
-  if (kind == KeyKind::kCharacter) {
-    key.size = static_cast<std::uint8_t>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), key.bytes);
-  }
-  keys_.insert(keys_.end(), std::max<WORD>(event.wRepeatCount, 1), key);
-}
 
 Key Win32Console::read_key() {
   if (!console_) return decode_key(bytes_, KeyDecoding{false, false});
-  while (keys_.empty()) {
+  while (events_.keys.empty()) {
     if (!wait_for_input(in_)) return plain(KeyKind::kBreak);
     INPUT_RECORD record;
     DWORD n = 0;
@@ -188,11 +141,13 @@ Key Win32Console::read_key() {
       request_break();  // the keyboard is gone
       return plain(KeyKind::kBreak);
     }
-    if (n == 1 && is_keystroke(record)) take_event(record.Event.KeyEvent);
+    if (n == 1 && is_keystroke(record) && !take_key_event(record.Event.KeyEvent, events_)) {
+      request_break();
+    }
   }
   if (break_requested()) return plain(KeyKind::kBreak);
-  Key key = keys_.front();
-  keys_.pop_front();
+  Key key = events_.keys.front();
+  events_.keys.pop_front();
   return key;
 }
 
@@ -215,7 +170,7 @@ bool Win32Console::break_pending() { return break_requested(); }
 
 void Win32Console::discard_typeahead() {
   if (console_) FlushConsoleInputBuffer(in_);
-  keys_.clear();
+  events_.keys.clear();
 }
 
 void Win32Console::restore() {

@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/win32_keys.h"
 
 namespace txt2 {
 
@@ -42,7 +42,6 @@ class Win32Console : public Console {
   bool present() const { return console_; }
 
  private:
-  void take_event(const KEY_EVENT_RECORD& event);
 
   bool console_ = false;
   HANDLE in_ = INVALID_HANDLE_VALUE;
@@ -52,8 +51,7 @@ class Win32Console : public Console {
   bool attribute_changed_ = false;
   std::string unfinished_;    // the first bytes of a character still to come
   StandardInputBytes bytes_;  // without a console
-  std::deque<Key> keys_;      // keys read from the console, not yet handed out
-  wchar_t high_surrogate_ = 0;
+  KeyEvents events_;          // keys read from the console, not yet handed out
 };
 
 }  // namespace txt2
