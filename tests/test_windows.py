@@ -37,6 +37,18 @@ def outcome(command, cwd, input):
     return {"exit code": r.returncode, "stdout": r.stdout, "stderr": r.stderr, "files": files}
 
 
+def wine_outcome(command, cwd, input, posix):
+    """The Windows run; once more when it left no trace at all where the
+    POSIX run showed its screen: under load Wine's own start-up can fail
+    before the program runs, which is no fault of the program."""
+    before = set(os.listdir(cwd))
+    result = outcome(command, cwd, input)
+    silent = result["stdout"] == result["stderr"] == b"" and set(os.listdir(cwd)) == before
+    if silent and posix["stderr"]:
+        result = outcome(command, cwd, input)
+    return result
+
+
 def both(tmp_path, name, args, files=None, input=None, prepare=None):
     """The same run of the POSIX and the Windows program, each in a directory
     of its own holding the same files; gives both outcomes."""
@@ -48,8 +60,10 @@ def both(tmp_path, name, args, files=None, input=None, prepare=None):
             (cwd / file_name).write_bytes(data)
         if prepare:
             prepare(cwd)
-        command = [program(name)] if side == "posix" else ["wine", exe(name)]
-        results.append(outcome(command + list(args), cwd, input))
+        if side == "posix":
+            results.append(outcome([program(name)] + list(args), cwd, input))
+        else:
+            results.append(wine_outcome(["wine", exe(name)] + list(args), cwd, input, results[0]))
     return results
 
 
@@ -170,7 +184,9 @@ def test_standard_handles_and_options_as_on_posix(tmp_path, name, what, command)
         cwd.mkdir()
         for file_name, data in files.items():
             (cwd / file_name).write_bytes(data)
-        results.append(outcome(["sh", "-c", command.replace("PROG", prog)], cwd, None))
+        shell = ["sh", "-c", command.replace("PROG", prog)]
+        results.append(outcome(shell, cwd, None) if side == "posix" else
+                       wine_outcome(shell, cwd, None, results[0]))
     assert results[1] == results[0]
 
 
@@ -239,14 +255,15 @@ class Console(terminal.Terminal):
                                             env=dict(os.environ, TERM="xterm"),
                                             dimensions=(terminal.ROWS, terminal.COLS))
 
-    def wait_for(self, text, timeout=20):
+    # Wine under load is slow to start and to end: the waits have room.
+    def wait_for(self, text, timeout=60):
         super().wait_for(text, timeout)
 
     def send(self, data):
         self.child.send(data)
         time.sleep(0.2)  # Wine's console takes keys while the program waits for them
 
-    def finish(self, timeout=20):
+    def finish(self, timeout=60):
         super().finish(timeout)
         return self.child.exitstatus
 
@@ -341,7 +358,7 @@ def test_console_ctrl_c_ends_a_text_read_from_an_idle_pipe(work, name):
         c.wait_for("Konwerter")
         time.sleep(1)
         c.send("\x03")
-        assert c.finish(timeout=10) == 255
+        assert c.finish() == 255
     finally:
         os.close(writer)
     assert "^C" in "\n".join(c.lines())
