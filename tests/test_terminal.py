@@ -121,6 +121,9 @@ def test_failure_screen_is_magenta_and_the_key_stays_waiting(work):
     t.wait_for("Brak pliku :missing.txt")
     assert t.lines()[0] == "Brak pliku :missing.txt"
     assert t.screen.buffer[0][0].fg == "magenta"
+    deadline = time.time() + 5  # the line end may come in a write of its own
+    while t.cursor() != (1, 0) and time.time() < deadline:
+        t.pump()
     assert t.cursor() == (1, 0)
     time.sleep(0.6)  # the tone has sounded; the program waits for a key
     t.pump()
