@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from conftest import BIN, program, text_lines
+from conftest import BIN, com_image, program, text_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
@@ -57,12 +57,6 @@ def sh(work, command, answers=b""):
     env = dict(os.environ, PATH=os.path.abspath(BIN) + ":" + os.environ["PATH"])
     return subprocess.run(["sh", "-c", command], cwd=work, env=env, input=answers,
                           capture_output=True, start_new_session=True, timeout=60)
-
-
-def com_image(text, pause):
-    delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15])
-    return b"".join(bytes([0xB4, 0x02, 0xB2, c, 0xCD, 0x21]) + delay
-                    for c in text) + bytes([0xB4, 0x4C, 0xCD, 0x21])
 
 
 def first_command(work, r):
