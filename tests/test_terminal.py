@@ -18,12 +18,15 @@ class Terminal:
     holds before and after the program can be looked at."""
 
     def __init__(self, cwd, script):
+        env = dict(os.environ, TERM="xterm", PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
+        self.start("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd, env)
+
+    def start(self, command, args, cwd, env):
+        """Starts COMMAND on a new pseudo-terminal with an empty screen."""
         self.screen = pyte.Screen(COLS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""
-        env = dict(os.environ, TERM="xterm", PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-        self.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd=cwd,
-                                   env=env, dimensions=(ROWS, COLS))
+        self.child = pexpect.spawn(command, args, cwd=cwd, env=env, dimensions=(ROWS, COLS))
 
     def pump(self, timeout=0.1):
         try:

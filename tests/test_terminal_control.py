@@ -80,39 +80,22 @@ def test_default_colours_come_back_only_where_the_colour_was_set(work):
     assert b"\x1b[39m" not in t.raw and b"\x1b[0m" not in t.raw
 
 
-class TermiosTerminal:
+class TermiosTerminal(Terminal):
     """A program started by `sh -c 'sleep 0.5; exec PROG'`, so that the
     terminal's settings can be taken before it starts and after it ends."""
 
     def __init__(self, cwd, command, env=None):
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-        self.child = pexpect.spawn("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd=cwd,
-                                   env=dict(os.environ, TERM="xterm", **(env or {})),
-                                   dimensions=(ROWS, COLS))
+        self.start("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd,
+                   dict(os.environ, TERM="xterm", **(env or {})))
         self.before = termios.tcgetattr(self.child.child_fd)
-        self.raw = b""
-
-    def feed(self, data):
-        self.raw += data
-        self.stream.feed(data)
-
-    def wait_for(self, text, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if text in "\n".join(self.screen.display):
-                return
-            try:
-                self.feed(self.child.read_nonblocking(65536, timeout=0.1))
-            except (pexpect.TIMEOUT, pexpect.EOF):
-                pass
-        raise AssertionError(f"{text!r} never showed")
 
     def end(self):
         deadline = time.time() + 10
         while time.time() < deadline:
             try:
-                self.feed(self.child.read_nonblocking(65536, timeout=0.1))
+                data = self.child.read_nonblocking(65536, timeout=0.1)
+                self.raw += data
+                self.stream.feed(data)
             except pexpect.TIMEOUT:
                 pass
             except pexpect.EOF:
@@ -252,13 +235,9 @@ class InteractiveShell(Terminal):
     """An interactive bash with job control at the pseudo-terminal."""
 
     def __init__(self, cwd):
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-        self.raw = b""
         env = dict(os.environ, TERM="xterm", PS1="$ ",
                    PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-        self.child = pexpect.spawn("/bin/bash", ["--norc", "--noprofile", "-i"], cwd=cwd, env=env,
-                                   dimensions=(ROWS, COLS))
+        self.start("/bin/bash", ["--norc", "--noprofile", "-i"], cwd, env)
         self.child.expect_exact("$ ", timeout=10)
 
 

@@ -248,12 +248,7 @@ class Console(terminal.Terminal):
     """`wine PROG.exe` on a pseudo-terminal, read from pyte's screen."""
 
     def __init__(self, cwd, name, *args):
-        self.screen = terminal.pyte.Screen(terminal.COLS, terminal.ROWS)
-        self.stream = terminal.pyte.ByteStream(self.screen)
-        self.raw = b""
-        self.child = terminal.pexpect.spawn("wine", [exe(name), *args], cwd=str(cwd),
-                                            env=dict(os.environ, TERM="xterm"),
-                                            dimensions=(terminal.ROWS, terminal.COLS))
+        self.start("wine", [exe(name), *args], str(cwd), dict(os.environ, TERM="xterm"))
 
     # Wine under load is slow to start and to end: the waits have room.
     def wait_for(self, text, timeout=60):
