@@ -3,6 +3,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/win32_break.h"
+#include "platform/win32_io.h"
 #include "platform/win32_keys.h"
 #include "platform/win32_text.h"
 
@@ -12,15 +13,6 @@ namespace {
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-void write_all(HANDLE file, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD n = 0;
-    if (!WriteFile(file, data, static_cast<DWORD>(size), &n, nullptr) || n == 0) return;
-    data += n;
-    size -= n;
-  }
 }
 
 // Waits until the console has input or a break came; false for a break.
@@ -92,7 +84,7 @@ Win32Console::~Win32Console() {
 
 void Win32Console::write(std::string_view text) {
   if (!console_) {
-    write_all(out_, text.data(), text.size());
+    write_all(out_, text);
     return;
   }
   // UTF-8 to the console's own characters, whatever its code page; a

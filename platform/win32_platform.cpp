@@ -3,23 +3,10 @@
 #include <windows.h>
 
 #include "platform/win32_break.h"
-#include "platform/win32_error_map.h"
+#include "platform/win32_io.h"
 
 namespace txt2 {
 namespace {
-
-// Gives the error number of a write that failed.
-ErrorNumber write_all(HANDLE file, std::string_view text) {
-  while (!text.empty()) {
-    DWORD n = 0;
-    if (!WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
-      return dos_error_from_win32(GetLastError());
-    }
-    if (n == 0) return kDiskWriteError;
-    text.remove_prefix(n);
-  }
-  return kOk;
-}
 
 Console* running_console = nullptr;
 
