@@ -1,6 +1,5 @@
 #include "platform/win32_console.h"
 
-
 #include "platform/key_decoder.h"
 #include "platform/win32_break.h"
 #include "platform/win32_io.h"
@@ -25,7 +24,6 @@ bool wait_for_input(HANDLE in) {
     if (woke != WAIT_OBJECT_0 + 1) request_break();  // the console is gone
   }
 }
-
 
 Key plain(KeyKind kind) { return Key{kind, 0, {}}; }
 
@@ -119,9 +117,6 @@ void Win32Console::set_color(int color) {
   attribute_ = with_foreground(attribute_, color);
   if (SetConsoleTextAttribute(out_, attribute_)) attribute_changed_ = true;
 }
-
-// The keys of one key event, as many times as it repeats; none for an
-// event that is no keystroke.
 
 Key Win32Console::read_key() {
   if (!console_) return decode_key(bytes_, KeyDecoding{false, false});

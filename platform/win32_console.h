@@ -42,7 +42,6 @@ class Win32Console : public Console {
   bool present() const { return console_; }
 
  private:
-
   bool console_ = false;
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
