@@ -10,6 +10,7 @@ import pytest
 BIN = os.environ.get("TXT2_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "programs"))
 PROGRAMS = ["txt2com", "txt2cpp", "txt2pas", "txt2bas", "txt2bat", "txt2kvt", "txt2log"]
 LINE_CONVERTERS = PROGRAMS[1:]
+EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
 
 
 def program(name):
@@ -26,6 +27,13 @@ def run(name, *args, cwd=None, stdin=subprocess.DEVNULL, input=None, timeout=60)
         stdin = None
     return subprocess.run([program(name), *args], cwd=cwd, stdin=stdin, input=input,
                           capture_output=True, timeout=timeout, start_new_session=True)
+
+
+@pytest.fixture
+def work(tmp_path):
+    """A folder holding the example text as in.txt."""
+    (tmp_path / "in.txt").write_bytes(EXAMPLE)
+    return tmp_path
 
 
 def need(tool):

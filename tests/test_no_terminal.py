@@ -7,16 +7,9 @@ import time
 
 import pytest
 
-from conftest import LINE_CONVERTERS, program, run
+from conftest import EXAMPLE, LINE_CONVERTERS, program, run
 
-EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
 HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
-
-
-@pytest.fixture
-def work(tmp_path):
-    (tmp_path / "in.txt").write_bytes(EXAMPLE)
-    return tmp_path
 
 
 def test_screen_is_plain_text_on_standard_error(work):

@@ -5,9 +5,8 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, program, run
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, program, run
 
-EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
 KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
 
 

@@ -8,7 +8,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import program
+from conftest import EXAMPLE, program
 
 ROWS, COLS = 25, 80
 
@@ -68,12 +68,6 @@ class Terminal:
 def script(command):
     return ("stty -g > before; " + command +
             "; echo \"rc=$?\"; stty -g > after; sleep 0.3")
-
-
-@pytest.fixture
-def work(tmp_path):
-    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n\r\nOla ma psa\r\n")
-    return tmp_path
 
 
 def settings_restored(work):
@@ -294,4 +288,4 @@ def test_output_naming_the_redirected_standard_input_is_refused(work):
     t.wait_for("rc=")
     t.finish()
     assert "rc=5" in [line.strip() for line in t.lines()]
-    assert (work / "in.txt").read_bytes() == b"Ala ma kota\r\n\r\nOla ma psa\r\n"
+    assert (work / "in.txt").read_bytes() == EXAMPLE

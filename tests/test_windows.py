@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import PROGRAMS, program
+from conftest import EXAMPLE, PROGRAMS, program
 from test_fault_drills import TEXTS, small_disk  # noqa: F401 (a fixture)
 
 WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
@@ -73,7 +73,7 @@ for sample in sorted(os.listdir(SAMPLES)):
         CORPUS[sample] = f.read()
 CORPUS.update({
     "empty": b"",
-    "DOS text": b"Ala ma kota\r\n\r\nOla ma psa\r\n",
+    "DOS text": EXAMPLE,
     "CR alone, CR CR LF, LF CR": b"a\rb\r\r\nc\n\rd",
     "SUB in the middle": b"before\r\n\x1aafter\r\n",
     "300-character line": b"x" * 300 + b"\r\ny",
@@ -261,12 +261,6 @@ class Console(terminal.Terminal):
     def finish(self, timeout=60):
         super().finish(timeout)
         return self.child.exitstatus
-
-
-@pytest.fixture
-def work(tmp_path):
-    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n\r\nOla ma psa\r\n")
-    return tmp_path
 
 
 def test_console_dialogue_edits_answers_and_reports(work):
