@@ -1,12 +1,9 @@
 """txt2com and the largest COM program DOS loads: 65,024 bytes, so at most
 10,836 records without a pause and 5,001 with one. A text past that writes
 nothing, says so and ends with exit code 8."""
-import os
-import subprocess
-
 import pytest
 
-from conftest import program, run
+from conftest import run
 
 MESSAGE = b"Tekst jest za dlugi na program COM: najwyzej %d znakow\r\n"
 HEADING = b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
