@@ -56,9 +56,13 @@ std::string make_delay_code(int pause) {
   return std::string{'\xB4', '\x86', '\xB9', static_cast<char>(pause), '\x00', '\xCD', '\x15'};
 }
 
+void wait_units(Platform& platform, std::uint16_t n) {
+  platform.speaker.silence(units(n));
+}
+
 void sound_alarm(Platform& platform) {
   for (int cycle = 1; cycle <= kAlarmCycles; ++cycle) {
-    platform.speaker.silence(units(kAlarmSilenceUnits));
+    wait_units(platform, kAlarmSilenceUnits);
     platform.speaker.tone(kAlarmHz, units(kAlarmToneUnits));
   }
 }

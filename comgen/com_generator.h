@@ -42,8 +42,12 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
 // n units of 65,536 microseconds: the interval whose high word is n.
 constexpr std::uint32_t units(std::uint16_t n) { return std::uint32_t{n} << 16; }
 
-// Five cycles of silence and a 60 Hz tone, about 3.6 seconds, both timed
-// by the speaker: no time at all where the speaker is silent (no terminal).
+// A silence of n units, timed by the speaker: where nobody can hear it
+// (no terminal) it takes no time, like the tones around it.
+void wait_units(Platform& platform, std::uint16_t n);
+
+// Five cycles of silence and a 60 Hz tone, about 3.6 seconds; no time at
+// all where the speaker is silent.
 void sound_alarm(Platform& platform);
 
 // The whole txt2com program; gives the exit code.
