@@ -6,8 +6,6 @@
 namespace txt2 {
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::size_t kCharacterAt = 3;  // the byte in MOV DL,c
 
 // The image is written in pieces of this many bytes, a whole number of
@@ -39,7 +37,7 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
     const std::uint8_t* round_end = text + std::min<std::size_t>(kBytesPerRound, end - text);
     for (; text < round_end; ++text) {
       std::uint8_t c = *text;
-      if (c == kLf && previous != kCr) put(kCr);
+      if (c == kLineFeed && previous != kCarriageReturn) put(kCarriageReturn);
       put(c);
       previous = c;
     }
@@ -78,10 +76,10 @@ bool add_records(ComImage& image, std::string_view bytes) {
     std::size_t records = image.records + bytes.size();
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
-    while (const void* found = std::memchr(at, kLf, static_cast<std::size_t>(end - at))) {
+    while (const void* found = std::memchr(at, kLineFeed, static_cast<std::size_t>(end - at))) {
       const char* lf = static_cast<const char*>(found);
       std::uint8_t before = lf == bytes.data() ? image.previous : static_cast<std::uint8_t>(lf[-1]);
-      records += before != kCr;
+      records += before != kCarriageReturn;
       at = lf + 1;
     }
     std::memcpy(image.text.data() + image.text_size, bytes.data(), bytes.size());
@@ -92,7 +90,7 @@ bool add_records(ComImage& image, std::string_view bytes) {
   }
   for (char ch : bytes) {
     auto c = static_cast<std::uint8_t>(ch);
-    std::size_t needed = c == kLf && image.previous != kCr ? 2 : 1;
+    std::size_t needed = c == kLineFeed && image.previous != kCarriageReturn ? 2 : 1;
     if (most - image.records < needed) return false;
     image.text[image.text_size++] = c;
     image.records += needed;
