@@ -44,14 +44,9 @@ Lead lead_of(std::uint8_t byte) {
 
 enum class Decoded { kCharacter, kCutOff, kInvalid };
 
-// The character at in[0..size), size > 0.
+// The character at in[0..size), size > 0, whose first byte is not ASCII.
 Decoded decode(const std::uint8_t* in, std::size_t size, char32_t& code_point,
                std::size_t& length) {
-  if (in[0] < kAsciiEnd) {
-    code_point = in[0];
-    length = 1;
-    return Decoded::kCharacter;
-  }
   Lead lead = lead_of(in[0]);
   if (lead.length == 0) return Decoded::kInvalid;
   code_point = in[0] & (0xFF >> (lead.length + 1));
@@ -66,13 +61,9 @@ Decoded decode(const std::uint8_t* in, std::size_t size, char32_t& code_point,
   return Decoded::kCharacter;
 }
 
-// The bytes that stand for a character: its own byte, its stand-in, or
-// empty when it has neither.
+// The bytes that stand for a character past ASCII: its own byte, its
+// stand-in, or empty when it has neither.
 std::string_view form_of(const CodePage& page, char32_t code_point, std::uint8_t& byte) {
-  if (code_point < kAsciiEnd) {
-    byte = static_cast<std::uint8_t>(code_point);
-    return {reinterpret_cast<const char*>(&byte), 1};
-  }
   const CodePage::Entry* end = page.high.data() + page.count;
   const CodePage::Entry* found =
       std::lower_bound(page.high.data(), end, code_point,
