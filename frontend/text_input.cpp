@@ -194,7 +194,7 @@ ErrorNumber TextInput::close() {
   if (!is_open) return kFileNotOpen;
   is_open = false;
   position = valid = 0;
-  if (source == Source::kFile && owns_handle) {
+  if (owns_handle) {
     owns_handle = false;
     return platform->files.close(handle);
   }
