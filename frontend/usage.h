@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frontend/arguments.h"
-#include "frontend/front_end.h"
+#include "frontend/converter_identity.h"
 
 namespace txt2 {
 
