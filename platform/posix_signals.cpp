@@ -44,8 +44,6 @@ void on_terminate(int signal_number) {
   ::raise(signal_number);
 }
 
-void on_stop(int signal_number);
-
 void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
