@@ -68,8 +68,7 @@ int DescriptorKeyBytes::ended() {
 
 int DescriptorKeyBytes::fetch(int timeout_ms) {
   for (;;) {
-    if (break_requested()) return kBreak;
-    if (hung_up_) return kBreak;
+    if (break_requested() || hung_up_) return kBreak;
     struct pollfd p {fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
@@ -78,7 +77,7 @@ int DescriptorKeyBytes::fetch(int timeout_ms) {
     if (!(p.revents & POLLIN)) return ended();
     unsigned char byte;
     ssize_t n = ::read(fd_, &byte, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && (errno == EINTR || would_block(errno))) continue;
     if (n <= 0) return ended();
     return byte;
   }
