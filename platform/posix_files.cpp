@@ -46,6 +46,13 @@ ErrorNumber opened(int fd, Handle& handle) {
   return kOk;
 }
 
+// The type and permission bits of an open file; 0, which is no type, when
+// it cannot be asked.
+mode_t mode_of(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 ? info.st_mode : 0;
+}
+
 bool non_blocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   return flags != -1 && (flags & O_NONBLOCK) != 0;
@@ -117,14 +124,10 @@ ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
 
 bool PosixFileSystem::is_device(Handle handle) {
   // A terminal is a character device too.
-  struct stat info;
-  return ::fstat(handle, &info) == 0 && S_ISCHR(info.st_mode);
+  return S_ISCHR(mode_of(handle));
 }
 
-bool PosixFileSystem::is_regular_file(Handle handle) {
-  struct stat info;
-  return ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-}
+bool PosixFileSystem::is_regular_file(Handle handle) { return S_ISREG(mode_of(handle)); }
 
 ErrorNumber PosixFileSystem::close(Handle handle) {
   // A close interrupted by a signal has released the descriptor all the same.
