@@ -14,25 +14,27 @@ void give_back(KeyBytes& bytes, int b) {
   if (b >= 0) bytes.put_back(b);
 }
 
+// A final byte ends an escape sequence; any other byte (or none in time)
+// ends it early and belongs to the next key.
+void end_sequence(KeyBytes& bytes, int b) {
+  if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
+}
+
 // After `ESC [`: the Linux console's `[ letter`, or parameter bytes, then
 // intermediate bytes, then one final byte.
 void skip_csi(KeyBytes& bytes) {
   int b = bytes.next(kEscapeTimeoutMs);
-  if (b == '[') {
-    b = bytes.next(kEscapeTimeoutMs);
-    if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
-    return;
-  }
+  if (b == '[') return end_sequence(bytes, bytes.next(kEscapeTimeoutMs));
   while (between(b, 0x30, 0x3F)) b = bytes.next(kEscapeTimeoutMs);
   while (between(b, 0x20, 0x2F)) b = bytes.next(kEscapeTimeoutMs);
-  if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
+  end_sequence(bytes, b);
 }
 
 // After `ESC O`: digits and ';', then one final byte.
 void skip_ss3(KeyBytes& bytes) {
   int b = bytes.next(kEscapeTimeoutMs);
   while (between(b, '0', '9') || b == ';') b = bytes.next(kEscapeTimeoutMs);
-  if (!between(b, 0x40, 0x7E)) give_back(bytes, b);
+  end_sequence(bytes, b);
 }
 
 // How many bytes follow a UTF-8 lead byte.
