@@ -142,11 +142,7 @@ void PosixConsole::begin_answer() { apply(keys_); }
 
 void PosixConsole::end_answer() { apply(running_); }
 
-Key PosixConsole::read_key() {
-  Key key = decode_key(bytes_, decoding_);
-  if (bytes_.hung_up()) hung_up_ = true;
-  return key;
-}
+Key PosixConsole::read_key() { return decode_key(bytes_, decoding_); }
 
 void PosixConsole::wait_for_key() {
   // Without a terminal nobody is there to press a key: no run may hang on
@@ -165,7 +161,9 @@ void PosixConsole::wait_for_key() {
   apply(running_);
 }
 
-bool PosixConsole::break_pending() { return break_requested() || hung_up_; }
+bool PosixConsole::break_pending() {
+  return break_requested() || hung_up_ || bytes_.hung_up();
+}
 
 void PosixConsole::discard_typeahead() {
   bytes_.forget();

@@ -64,7 +64,7 @@ class PosixConsole : public Console {
   bool settings_valid_ = false;
   bool changed_ = false;  // the settings were changed
   bool restored_ = false;
-  bool hung_up_ = false;
+  bool hung_up_ = false;  // the terminal hung up while a key was awaited
   struct termios original_ {};
   struct termios running_ {};
   struct termios keys_ {};
