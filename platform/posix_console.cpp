@@ -109,10 +109,14 @@ PosixConsole::~PosixConsole() {
   if (terminal_) ::close(out_fd_);
 }
 
+void PosixConsole::tell_signals(const struct termios& current) {
+  terminal_state(TerminalState{out_fd_, original_, current,
+                               std::string_view(color_, color_size_)});
+}
+
 void PosixConsole::apply(const struct termios& settings) {
   if (!settings_valid_ || restored_) return;
-  terminal_state(TerminalState{out_fd_, original_, settings,
-                               std::string_view(color_, color_size_)});
+  tell_signals(settings);
   tcsetattr(out_fd_, TCSANOW, &settings);
   changed_ = true;
 }
@@ -131,10 +135,7 @@ void PosixConsole::set_color(int color) {
   if (!terminal_) return;
   int n = std::snprintf(color_, sizeof color_, "\x1b[25;%dm", kSgr[color & 15]);
   color_size_ = static_cast<std::size_t>(n);
-  if (settings_valid_) {
-    terminal_state(TerminalState{out_fd_, original_, running_,
-                                 std::string_view(color_, color_size_)});
-  }
+  if (settings_valid_) tell_signals(running_);
   write(std::string_view(color_, color_size_));
 }
 

@@ -56,6 +56,8 @@ class PosixConsole : public Console {
   int terminal() const { return terminal_ ? out_fd_ : -1; }
 
  private:
+  // What the signal handlers put back: these settings now, and the colour.
+  void tell_signals(const struct termios& current);
   void apply(const struct termios& settings);
 
   bool terminal_ = false;
