@@ -5,11 +5,10 @@ word, so that a changed example cannot leave its test behind."""
 import os
 import re
 import shutil
-import subprocess
 
 import pytest
 
-from conftest import BIN, com_image, program, text_lines
+from conftest import com_image, program, shell, text_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
@@ -51,12 +50,6 @@ def work(tmp_path):
     (tmp_path / "build").mkdir()
     os.symlink(os.path.abspath(os.path.dirname(program("txt2bat"))), tmp_path / "build" / "programs")
     return tmp_path
-
-
-def sh(work, command, answers=b""):
-    env = dict(os.environ, PATH=os.path.abspath(BIN) + ":" + os.environ["PATH"])
-    return subprocess.run(["sh", "-c", command], cwd=work, env=env, input=answers,
-                          capture_output=True, start_new_session=True, timeout=60)
 
 
 def first_command(work, r):
@@ -149,7 +142,7 @@ EXAMPLES = [
 def test_example_does_what_its_document_says(work, command, documents, answers, check):
     for document in documents:
         assert command in DOCUMENTS[document](), f"{document} no longer shows {command!r}"
-    check(work, sh(work, command, answers))
+    check(work, shell(command, work, answers))
 
 
 def commands_shown():

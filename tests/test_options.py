@@ -1,11 +1,10 @@
 """The command line: options before the names, empty names and "-" as the
 standard input and output."""
 import os
-import subprocess
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, program, run
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, run, shell
 
 KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
 
@@ -14,12 +13,6 @@ KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
 def work(tmp_path):
     (tmp_path / "notes.txt").write_bytes(EXAMPLE)
     return tmp_path
-
-
-def shell(command, cwd):
-    env = dict(os.environ, PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-    return subprocess.run(["sh", "-c", command], cwd=cwd, env=env, capture_output=True,
-                          stdin=subprocess.DEVNULL, timeout=60, start_new_session=True)
 
 
 def test_the_readme_pipe_example_as_written(work):
