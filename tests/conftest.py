@@ -29,12 +29,16 @@ def run(name, *args, cwd=None, stdin=subprocess.DEVNULL, input=None, timeout=60)
                           capture_output=True, timeout=timeout, start_new_session=True)
 
 
+def programs_on_path(**variables):
+    """The environment with the built programs first on PATH, and VARIABLES."""
+    return dict(os.environ, PATH=os.path.abspath(os.path.dirname(program("txt2com"))) + ":" +
+                os.environ["PATH"], **variables)
+
+
 def shell(command, cwd=None, input=None, timeout=60):
     """Runs a command line by sh, with the programs on its PATH, in a new
     session as run does."""
-    env = dict(os.environ, PATH=os.path.abspath(os.path.dirname(program("txt2com"))) + ":" +
-               os.environ["PATH"])
-    return subprocess.run(["sh", "-c", command], cwd=cwd, env=env, input=input,
+    return subprocess.run(["sh", "-c", command], cwd=cwd, env=programs_on_path(), input=input,
                           stdin=subprocess.DEVNULL if input is None else None,
                           capture_output=True, timeout=timeout, start_new_session=True)
 

@@ -8,7 +8,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import EXAMPLE, program
+from conftest import EXAMPLE, programs_on_path
 
 ROWS, COLS = 25, 80
 
@@ -18,8 +18,8 @@ class Terminal:
     holds before and after the program can be looked at."""
 
     def __init__(self, cwd, script):
-        env = dict(os.environ, TERM="xterm", PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-        self.start("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd, env)
+        self.start("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd,
+                   programs_on_path(TERM="xterm"))
 
     def start(self, command, args, cwd, env):
         """Starts COMMAND on a new pseudo-terminal with an empty screen."""

@@ -11,7 +11,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import program, run
+from conftest import program, programs_on_path, run
 from test_terminal import COLS, ROWS, Terminal, script, settings_restored
 
 TEXT = b"".join(b"line %03d of the text\r\n" % i for i in range(300))
@@ -235,9 +235,8 @@ class InteractiveShell(Terminal):
     """An interactive bash with job control at the pseudo-terminal."""
 
     def __init__(self, cwd):
-        env = dict(os.environ, TERM="xterm", PS1="$ ",
-                   PATH=os.path.dirname(program("txt2com")) + ":" + os.environ["PATH"])
-        self.start("/bin/bash", ["--norc", "--noprofile", "-i"], cwd, env)
+        self.start("/bin/bash", ["--norc", "--noprofile", "-i"], cwd,
+                   programs_on_path(TERM="xterm", PS1="$ "))
         self.child.expect_exact("$ ", timeout=10)
 
 
