@@ -22,7 +22,7 @@ constexpr unsigned kAlarmHz = 60;
 // A failed reopen is shown with its number and the alarm; the run goes on.
 void report_reopen_failure(Platform& platform, ErrorNumber error) {
   show(platform, kReopenFailure);
-  show_line(platform, std::to_string(error));
+  show_line(platform, TextBuffer().append_number(error));
   sound_alarm(platform);
 }
 
@@ -30,8 +30,9 @@ void report_reopen_failure(Platform& platform, ErrorNumber error) {
 // in the failure colour with the short failure tone, and no key waited for.
 void report_text_too_long(Platform& platform, std::size_t records) {
   set_text_color(platform, kFailureColor);
-  show_line(platform, BoundedString::join({kTextTooLong, std::to_string(records), kCharacters})
-                          .view());
+  TextBuffer line(kTextTooLong);
+  line.append_number(records).append(kCharacters);
+  show_line(platform, line);
   platform.speaker.tone(kFailureToneHz, kOutputFailureToneMs * 1000);
 }
 
@@ -51,9 +52,10 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
   return pause > kMaxPause ? kMaxPause : pause;
 }
 
-std::string make_delay_code(int pause) {
-  if (pause == 0) return {};
-  return std::string{'\xB4', '\x86', '\xB9', static_cast<char>(pause), '\x00', '\xCD', '\x15'};
+BoundedString make_delay_code(int pause) {
+  if (pause == 0) return BoundedString();
+  const char code[] = {'\xB4', '\x86', '\xB9', static_cast<char>(pause), '\x00', '\xCD', '\x15'};
+  return BoundedString(std::string_view(code, sizeof code));
 }
 
 void wait_units(Platform& platform, std::uint16_t n) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "comgen/com_image.h"
 #include "frontend/frontend.h"
@@ -27,7 +26,7 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
 
 // The wait after each character: MOV AH,86h; MOV CX,pause; INT 15h.
 // Empty for pause 0.
-std::string make_delay_code(int pause);
+BoundedString make_delay_code(int pause);
 
 // Opens again each file that is a regular file, builds the COM image in memory (for each input byte
 // c: MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record),

@@ -28,7 +28,9 @@ struct Txt2Com {
   Txt2Com(const std::string& input, std::vector<std::string> words, std::string keys = "") {
     fake.files.files["in.txt"] = input;
     fake.console.type(keys);
-    code = run_txt2com(fake.platform, Arguments{std::move(words)});
+    Arguments arguments;
+    for (const std::string& word : words) arguments.words.add(word);
+    code = run_txt2com(fake.platform, arguments);
     image = fake.files.files["out.com"];
   }
 };
@@ -213,8 +215,8 @@ TEST(ComGenerator, PauseFromThePromptTakesTheFirstCharacterOnly) {
 }
 
 TEST(ComGenerator, DelayCodeIsMovAhMovCxInt15) {
-  EXPECT_EQ(make_delay_code(0), "");
-  EXPECT_EQ(hex(make_delay_code(5)), "B4 86 B9 05 00 CD 15");
+  EXPECT_EQ(make_delay_code(0).view(), "");
+  EXPECT_EQ(hex(std::string(make_delay_code(5).view())), "B4 86 B9 05 00 CD 15");
 }
 
 TEST(ComGenerator, AlarmIsFiveCyclesOfSilenceAndA60HzTone) {

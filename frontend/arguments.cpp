@@ -20,7 +20,7 @@ unsigned code_page_number(std::string_view value) {
 void refuse(Arguments& arguments, Refusal refusal, std::string_view word) {
   arguments.request = Request::kRefused;
   arguments.refusal = refusal;
-  arguments.refused = std::string(word);
+  arguments.refused = word;
 }
 
 void take_code_page(Arguments& arguments, std::string_view value) {
@@ -49,7 +49,8 @@ Arguments arguments_from(int argc, const char* const* argv) {
       arguments.request = Request::kVersion;
     } else if (word.starts_with(kCodePageOption) && word.size() > kCodePageOption.size() &&
                word[kCodePageOption.size()] == '=') {
-      take_code_page(arguments, word.substr(kCodePageOption.size() + 1));
+      take_code_page(arguments, std::string_view(word.data() + kCodePageOption.size() + 1,
+                                                  word.size() - kCodePageOption.size() - 1));
     } else if (word == kCodePageOption) {
       if (i + 1 < argc && argv[i + 1] != nullptr) {
         take_code_page(arguments, argv[++i]);
@@ -61,13 +62,13 @@ Arguments arguments_from(int argc, const char* const* argv) {
     }
   }
   if (arguments.request != Request::kConvert) return arguments;
-  for (; i < argc; ++i) arguments.words.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  for (; i < argc; ++i) arguments.words.add(argv[i] != nullptr ? argv[i] : "");
   return arguments;
 }
 
 std::string_view argument(const Arguments& arguments, std::size_t n) {
-  if (!has_argument(arguments, n)) return {};
-  return arguments.words[n - 1];
+  if (!has_argument(arguments, n) || n > Words::kKept) return {};
+  return arguments.words.kept[n - 1];
 }
 
 }  // namespace txt2

@@ -1,10 +1,11 @@
 // The command line: options first, then the names, each whole.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <initializer_list>
 #include <string_view>
-#include <vector>
 
 namespace txt2 {
 
@@ -23,16 +24,36 @@ enum class Refusal : std::uint8_t {
   kUnknownCodePage,  // `refused` is the value given
 };
 
+// The words after the options: names and txt2com's pause, empty ones
+// included. They are views of the command line, which lasts the whole run;
+// the programs take three words at most, and more are counted but not kept.
+struct Words {
+  static constexpr std::size_t kKept = 3;
+
+  Words() = default;
+  Words(std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words) add(word);
+  }
+  void add(std::string_view word) {
+    if (count < kKept) kept[count] = word;
+    ++count;
+  }
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+
+  std::array<std::string_view, kKept> kept = {};
+  std::size_t count = 0;
+};
+
 struct Arguments {
-  // The words after the options: names and txt2com's pause, empty ones
-  // included.
-  std::vector<std::string> words;
+  Words words;
   Request request = Request::kConvert;
   // --codepage=N: the text is UTF-8, to be written in DOS code page N; 0
   // when the text's bytes pass unchanged.
   unsigned code_page = 0;
   Refusal refusal = Refusal::kNone;
-  std::string refused = {};
+  // A view of the command line, as the words are.
+  std::string_view refused = {};
 };
 
 // The shell has already split and unquoted the words. Before the names, a

@@ -8,6 +8,12 @@
 namespace txt2 {
 namespace {
 
+// The words kept, as strings.
+std::vector<std::string> kept(const Arguments& a) {
+  std::size_t n = std::min(a.words.size(), Words::kKept);
+  return std::vector<std::string>(a.words.kept.begin(), a.words.kept.begin() + n);
+}
+
 Arguments parse(std::vector<const char*> words) {
   words.insert(words.begin(), "txt2bat");
   return arguments_from(static_cast<int>(words.size()), words.data());
@@ -16,8 +22,10 @@ Arguments parse(std::vector<const char*> words) {
 TEST(Arguments, NamesAreKeptWholeEmptyOnesIncluded) {
   Arguments a = parse({"", "my notes.txt", "", "-"});
   EXPECT_EQ(a.request, Request::kConvert);
-  EXPECT_EQ(a.words, (std::vector<std::string>{"", "my notes.txt", "", "-"}));
+  // A fourth word is counted, but no program takes it.
+  EXPECT_EQ(kept(a), (std::vector<std::string>{"", "my notes.txt", ""}));
   EXPECT_TRUE(has_argument(a, 4));
+  EXPECT_EQ(argument(a, 4), "");
   EXPECT_FALSE(has_argument(a, 5));
   EXPECT_EQ(argument(a, 2), "my notes.txt");
   EXPECT_EQ(argument(a, 1), "");
@@ -53,7 +61,7 @@ TEST(Arguments, OptionsComeBeforeTheNames) {
     for (const char* w : c.words) line += std::string(w) + " ";
     EXPECT_EQ(a.request, c.request) << line;
     EXPECT_EQ(a.code_page, c.code_page) << line;
-    EXPECT_EQ(a.words, c.names) << line;
+    EXPECT_EQ(kept(a), c.names) << line;
   }
 }
 

@@ -96,8 +96,8 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
   }
   CodePage::Entry* end = page.high.data() + page.count;
   // Of two bytes with one character, the lower one stands for it.
-  std::stable_sort(page.high.data(), end, [](const CodePage::Entry& a, const CodePage::Entry& b) {
-    return a.code_point < b.code_point;
+  std::sort(page.high.data(), end, [](const CodePage::Entry& a, const CodePage::Entry& b) {
+    return a.code_point != b.code_point ? a.code_point < b.code_point : a.byte < b.byte;
   });
   page.count = static_cast<std::size_t>(
       std::unique(page.high.data(), end,

@@ -8,14 +8,15 @@ namespace txt2 {
 namespace {
 
 // Argument n when it was given, empty or not; or else the answer to
-// `prompt`, exactly as typed.
-std::string obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
-                        std::string_view prompt, TextInput& keyboard) {
-  if (has_argument(arguments, n)) return std::string(argument(arguments, n));
+// `prompt`, exactly as typed, kept in `answer`.
+std::string_view obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
+                             std::string_view prompt, TextInput& keyboard,
+                             BoundedString& answer) {
+  if (has_argument(arguments, n)) return argument(arguments, n);
   show(platform, prompt);
-  BoundedString answer;
+  answer.clear();
   keyboard.read_line(answer);
-  return answer.str();
+  return answer.view();
 }
 
 }  // namespace
@@ -44,14 +45,16 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
   clear_screen(platform);
   show(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
-  files.input_name = obtain_name(platform, arguments, 1, kInputPrompt, keyboard);
+  files.input_name =
+      obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);
   if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
     show_failure_screen(platform, {kMissingFileMessage, shown_name(files.input_name)},
                         kInputFailureToneMs);
     return e;
   }
 
-  files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard);
+  files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard,
+                                  files.output_answer);
   if (ErrorNumber e = create_output(platform, files); e != kOk) {
     BoundedString message = BoundedString::join(
         {"Blad dysku lub plik ", shown_name(files.output_name), " jest otwarty przez inny program"});

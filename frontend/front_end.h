@@ -3,10 +3,10 @@
 #pragma once
 
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "frontend/arguments.h"
+#include "frontend/bounded_string.h"
 #include "frontend/converter_identity.h"
 #include "frontend/text_input.h"
 #include "frontend/text_output.h"
@@ -21,10 +21,13 @@ constexpr unsigned kInputFailureToneMs = 400;
 constexpr unsigned kOutputFailureToneMs = 100;
 constexpr int kFailureColor = 5;
 
-// Both names exactly as given, and both files open.
+// Both names exactly as given, and both files open. A name is a view of
+// its argument, or of the answer typed for it, kept here.
 struct ConversionFiles {
-  std::string input_name;
-  std::string output_name;
+  std::string_view input_name;
+  std::string_view output_name;
+  BoundedString input_answer;
+  BoundedString output_answer;
   TextInput input;
   TextOutput output;
 };

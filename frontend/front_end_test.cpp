@@ -19,8 +19,13 @@ struct FrontEnd {
   TextInput keyboard = console_input(fake.platform);
   ConversionFiles files;
   FrontEnd() { fake.files.files["in.txt"] = "text\r\n"; }
-  int run(std::vector<std::string> words, const ConverterIdentity& id = bat_format.identity) {
-    return run_front_end(fake.platform, id, Arguments{std::move(words)}, keyboard, files);
+  // The names are views of the words, kept here as a command line is.
+  std::vector<std::string> words;
+  int run(std::vector<std::string> given, const ConverterIdentity& id = bat_format.identity) {
+    words = std::move(given);
+    Arguments arguments;
+    for (const std::string& word : words) arguments.words.add(word);
+    return run_front_end(fake.platform, id, arguments, keyboard, files);
   }
 };
 

@@ -9,4 +9,5 @@
 #include "frontend/runtime_error.h"
 #include "frontend/screen.h"
 #include "frontend/text_input.h"
+#include "frontend/text_buffer.h"
 #include "frontend/text_output.h"

@@ -22,7 +22,7 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
         refusal_text(identity, arguments.refusal, arguments.refused));
     return kRefusedExitCode;
   }
-  if (std::string text = information_asked(identity, arguments); !text.empty()) {
+  if (TextBuffer text = information_asked(identity, arguments); !text.empty()) {
     // A text that cannot be written ends the run as any failed write does.
     ErrorNumber error = platform.process.write_standard_output(text);
     return error == kOk ? 0 : report_runtime_error(platform, error);
@@ -32,8 +32,10 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   ConversionFiles files;
   if (arguments.code_page != 0) {
     if (!prepare_code_page(platform, arguments.code_page, page)) {
-      platform.process.write_standard_error(refusal_text(
-          identity, Refusal::kUnknownCodePage, std::to_string(arguments.code_page)));
+      TextBuffer number;
+      number.append_number(arguments.code_page);
+      platform.process.write_standard_error(
+          refusal_text(identity, Refusal::kUnknownCodePage, number));
       return kRefusedExitCode;
     }
     decoder.page = &page;

@@ -9,24 +9,32 @@ constexpr unsigned kErrorSegment = 0x0000;
 constexpr unsigned kErrorOffset = 0x0000;
 
 // `value` in `base`, with leading zeros up to `width` digits.
-std::string digits(unsigned value, unsigned base, int width) {
+void append_digits(TextBuffer& text, unsigned value, unsigned base, int width) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (; value > 0 || static_cast<int>(text.size()) < width; value /= base) {
-    text.insert(text.begin(), kDigits[value % base]);
+  char digits[32];
+  int start = sizeof digits;
+  for (; value > 0 || static_cast<int>(sizeof digits) - start < width; value /= base) {
+    digits[--start] = kDigits[value % base];
   }
-  return text;
+  text.append(std::string_view(digits + start, sizeof digits - start));
 }
 
 }  // namespace
 
-std::string runtime_error_line(ErrorNumber error) {
-  return "Runtime error " + digits(error, 10, 3) + " at " + digits(kErrorSegment, 16, 4) + ":" +
-         digits(kErrorOffset, 16, 4) + ".\r\n";
+TextBuffer runtime_error_line(ErrorNumber error) {
+  TextBuffer line;
+  line.append("Runtime error ");
+  append_digits(line, error, 10, 3);
+  line.append(" at ");
+  append_digits(line, kErrorSegment, 16, 4);
+  line.append(':');
+  append_digits(line, kErrorOffset, 16, 4);
+  line.append(".\r\n");
+  return line;
 }
 
 int report_runtime_error(Platform& platform, ErrorNumber error) {
-  const std::string line = runtime_error_line(error);
+  const TextBuffer line = runtime_error_line(error);
   if (platform.process.write_standard_output(line) != kOk) {
     platform.process.write_standard_error(line);
   }

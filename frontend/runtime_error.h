@@ -2,14 +2,13 @@
 // or a count overflow.
 #pragma once
 
-#include <string>
-
+#include "frontend/text_buffer.h"
 #include "platform/platform.h"
 
 namespace txt2 {
 
 // "Runtime error NNN at XXXX:XXXX." and CR LF.
-std::string runtime_error_line(ErrorNumber error);
+TextBuffer runtime_error_line(ErrorNumber error);
 
 // Writes the line to the standard output, or to the standard error when the
 // standard output does not take it, and gives the exit code.

@@ -23,10 +23,11 @@ void end_by_break(Platform& platform) {
   std::abort();  // exit does not return
 }
 
-std::string shown_name(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+TextBuffer shown_name(std::string_view name) {
+  TextBuffer shown(name);
+  char* c = shown.data();
+  for (char* end = c + shown.size(); c != end; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
   }
   return shown;
 }

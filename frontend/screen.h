@@ -1,9 +1,9 @@
 // Writing to the screen, where a pending Ctrl-Break is noticed.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "frontend/text_buffer.h"
 #include "platform/platform.h"
 
 namespace txt2 {
@@ -15,7 +15,7 @@ namespace txt2 {
 // A file name as the screen shows it: each control byte (0x00 to 0x1F and
 // 0x7F) as '?', so that no name can drive the terminal. The file itself is
 // opened by its real name.
-std::string shown_name(std::string_view name);
+TextBuffer shown_name(std::string_view name);
 
 void show(Platform& platform, std::string_view text);
 void show_line(Platform& platform, std::string_view text);  // text and a line end

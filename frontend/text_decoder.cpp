@@ -54,9 +54,12 @@ ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle,
   }
 }
 
-std::string replacement_warning(unsigned code_page, std::uint64_t replaced) {
-  return "Uwaga: " + std::to_string(replaced) + " znakow bez odpowiednika w stronie kodowej " +
-         std::to_string(code_page) + " zastapiono znakiem ?";
+TextBuffer replacement_warning(unsigned code_page, std::uint64_t replaced) {
+  TextBuffer text;
+  text.append("Uwaga: ").append_number(replaced);
+  text.append(" znakow bez odpowiednika w stronie kodowej ").append_number(code_page);
+  text.append(" zastapiono znakiem ?");
+  return text;
 }
 
 }  // namespace txt2

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "frontend/code_page.h"
+#include "frontend/text_buffer.h"
 #include "platform/files.h"
 
 namespace txt2 {
@@ -36,6 +36,6 @@ ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle
                           std::uint8_t* block, std::size_t size, std::size_t& got);
 
 // "Uwaga: N znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?"
-std::string replacement_warning(unsigned code_page, std::uint64_t replaced);
+TextBuffer replacement_warning(unsigned code_page, std::uint64_t replaced);
 
 }  // namespace txt2

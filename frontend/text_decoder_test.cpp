@@ -132,7 +132,7 @@ TEST(TextDecoder, BytesThatAreNotUtf8End13AfterTheGoodOnes) {
 }
 
 TEST(TextDecoder, TheWarningNamesTheCountAndTheCodePage) {
-  EXPECT_EQ(replacement_warning(852, 3),
+  EXPECT_EQ(replacement_warning(852, 3).view(),
             "Uwaga: 3 znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?");
 }
 

@@ -78,7 +78,7 @@ TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
        {&kTxt2ComIdentity, &cpp_format.identity, &pas_format.identity, &bas_format.identity,
         &bat_format.identity, &kvt_format.identity, &log_format.identity}) {
     std::vector<std::string> lines;
-    std::string text = usage_text(*identity);
+    std::string text(usage_text(*identity).view());
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
       end = text.find('\n', start);
       lines.push_back(text.substr(start, end - start));
@@ -94,9 +94,9 @@ TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
 }
 
 TEST(Usage, OnlyTxt2ComNamesAPause) {
-  EXPECT_NE(usage_text(kTxt2ComIdentity).find("[plik_COM [opoznienie]]]"), std::string::npos);
-  EXPECT_EQ(usage_text(log_format.identity).find("opoznienie"), std::string::npos);
-  EXPECT_EQ(version_text(kvt_format.identity).substr(0, 15), "txt2kvt (txt2) ");
+  EXPECT_NE(usage_text(kTxt2ComIdentity).view().find("[plik_COM [opoznienie]]]"), std::string::npos);
+  EXPECT_EQ(usage_text(log_format.identity).view().find("opoznienie"), std::string::npos);
+  EXPECT_EQ(version_text(kvt_format.identity).view().substr(0, 15), "txt2kvt (txt2) ");
 }
 
 }  // namespace

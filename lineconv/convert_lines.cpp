@@ -1,7 +1,6 @@
 #include "lineconv/convert_lines.h"
 
 #include <limits>
-#include <string>
 
 namespace txt2 {
 namespace {
@@ -71,8 +70,9 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name,
     return kArithmeticOverflow;
   }
   // The whole report in one write.
-  std::string report(count_line.view());
-  report.append(std::to_string(lines)).append("\r\n").append(kReportDone).append("\r\n");
+  TextBuffer report(count_line.view());
+  report.append_number(static_cast<unsigned>(lines)).append("\r\n");
+  report.append(kReportDone).append("\r\n");
   show(platform, report);
   return kOk;
 }

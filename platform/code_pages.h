@@ -11,8 +11,11 @@ using CodePageTable = std::array<char32_t, 256>;
 constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
 
 class CodePages {
+ protected:
+  // Never deleted through this interface: whoever makes a CodePages keeps it.
+  ~CodePages() = default;
+
  public:
-  virtual ~CodePages() = default;
   // The table of code page `number` (DOS and IBM numbering: 852, 437, ...).
   // False when the system knows no such code page, or it is not one byte a
   // character.

@@ -25,8 +25,11 @@ struct Key {
 };
 
 class Console {
+ protected:
+  // Never deleted through this interface: whoever makes a Console keeps it.
+  ~Console() = default;
+
  public:
-  virtual ~Console() = default;
   // Writes bytes at the cursor, unchanged.
   virtual void write(std::string_view text) = 0;
   // Clears the screen in the current colours; the cursor goes to the top left.

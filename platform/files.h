@@ -13,8 +13,11 @@ namespace txt2 {
 using Handle = int;
 
 class FileSystem {
+ protected:
+  // Never deleted through this interface: whoever makes a FileSystem keeps it.
+  ~FileSystem() = default;
+
  public:
-  virtual ~FileSystem() = default;
   // The handles the process was started with, which it never releases.
   virtual Handle standard_input_handle() = 0;
   virtual Handle standard_output_handle() = 0;

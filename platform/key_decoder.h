@@ -12,7 +12,11 @@ class KeyBytes {
   static constexpr int kNone = -1;   // none came in time, or the stream has ended
   static constexpr int kBreak = -2;  // a break interrupted the wait
 
-  virtual ~KeyBytes() = default;
+ protected:
+  // Never deleted through this interface: whoever makes a KeyBytes keeps it.
+  ~KeyBytes() = default;
+
+ public:
   // The next byte, waiting at most `timeout_ms` (negative: without limit).
   int next(int timeout_ms);
   // Gives `byte` back: the next call of `next` returns it.

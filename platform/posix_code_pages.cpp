@@ -3,7 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <string>
+#include <cstdio>
 
 namespace txt2 {
 namespace {
@@ -36,8 +36,9 @@ ByteForm convert_byte(iconv_t cd, unsigned byte, char32_t& code_point) {
 
 bool PosixCodePages::table(unsigned number, CodePageTable& table) {
   for (const char* prefix : {"CP", "IBM"}) {
-    std::string name = prefix + std::to_string(number);
-    iconv_t cd = iconv_open("UTF-32BE", name.c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%u", prefix, number);
+    iconv_t cd = iconv_open("UTF-32BE", name);
     if (cd == reinterpret_cast<iconv_t>(-1)) continue;
     bool single_byte = true;
     for (unsigned byte = 0; byte < table.size() && single_byte; ++byte) {

@@ -9,7 +9,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/posix_io.h"
 #include "platform/posix_signals.h"
@@ -27,11 +26,14 @@ bool is_controlling_terminal(int fd) {
 // Whether the user's locale gives the terminal the UTF-8 character set.
 // The program's own locale stays "C".
 bool locale_is_utf8() {
+  // The program never sets a locale of its own; a name too long to keep
+  // could only be "C" again.
   const char* now = std::setlocale(LC_CTYPE, nullptr);
-  std::string before = now ? now : "C";
+  char before[256] = "C";
+  if (now != nullptr && std::strlen(now) < sizeof before) std::strcpy(before, now);
   bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr &&
               std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, before.c_str());
+  std::setlocale(LC_CTYPE, before);
   return utf8;
 }
 

@@ -37,7 +37,7 @@ class PosixConsole : public Console {
  public:
   // Opens /dev/tty; without it falls back to standard error and input.
   PosixConsole();
-  ~PosixConsole() override;
+  ~PosixConsole();
   PosixConsole(const PosixConsole&) = delete;
   PosixConsole& operator=(const PosixConsole&) = delete;
 

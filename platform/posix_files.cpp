@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
-#include <string>
+#include <cstring>
 
 #include "platform/errno_map.h"
 #include "platform/posix_io.h"
@@ -16,24 +17,63 @@
 namespace txt2 {
 namespace {
 
-// Whether the directory that would hold `path` exists.
-bool parent_exists(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat info;
-  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-ErrorNumber open_failure(const std::string& path, bool creating) {
-  int saved = errno;
-  return dos_open_error(saved, creating, parent_exists(path));
-}
-
 // A call interrupted by a signal is made again, unless the signal was
 // Ctrl-C: a blocking open or read (a FIFO, a pipe, the terminal) must not
 // keep the run from noticing it.
 bool again(long result) { return result < 0 && errno == EINTR && !break_requested(); }
+
+// A name as the system takes it: up to its first NUL byte, and ended by
+// one. A name of PATH_MAX bytes or more is one that no call takes.
+class SystemName {
+ public:
+  explicit SystemName(std::string_view name) {
+    const void* nul = std::memchr(name.data(), '\0', name.size());
+    std::size_t size = nul ? static_cast<const char*>(nul) - name.data() : name.size();
+    fits_ = size < sizeof text_;
+    if (!fits_) size = 0;
+    std::memcpy(text_, name.data(), size);
+    text_[size] = '\0';
+    size_ = size;
+  }
+  bool fits() const { return fits_; }
+  const char* c_str() const { return text_; }
+  std::string_view view() const { return std::string_view(text_, size_); }
+
+ private:
+  char text_[PATH_MAX];
+  std::size_t size_ = 0;
+  bool fits_ = false;
+};
+
+// Whether the directory that would hold `path` exists.
+bool parent_exists(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return true;
+  SystemName parent(slash == 0 ? std::string_view("/") : std::string_view(path.data(), slash));
+  struct stat info;
+  return parent.fits() && ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+ErrorNumber open_failure(std::string_view path, bool creating) {
+  int saved = errno;
+  return dos_open_error(saved, creating, parent_exists(path));
+}
+
+// Opens `name` as open(2) does, with a name too long for the system
+// failing as the system fails it.
+int open_name(std::string_view name, int flags, std::string_view& path) {
+  SystemName system_name(name);
+  if (!system_name.fits()) {
+    path = name;
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  path = std::string_view(name.data(), system_name.view().size());
+  int fd;
+  do fd = ::open(system_name.c_str(), flags, 0666);
+  while (again(fd));
+  return fd;
+}
 
 // A name that leads to the placeholder of a missing standard handle is
 // refused as that handle is (6).
@@ -61,10 +101,8 @@ bool non_blocking(int fd) {
 }  // namespace
 
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
-  std::string path(name);
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (again(fd));
+  std::string_view path;
+  int fd = open_name(name, O_RDONLY | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, false);
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -75,10 +113,8 @@ ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
 }
 
 ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
-  std::string path(name);
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (again(fd));
+  std::string_view path;
+  int fd = open_name(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, true);
   return opened(fd, handle);
 }
@@ -138,8 +174,8 @@ ErrorNumber PosixFileSystem::close(Handle handle) {
 bool PosixFileSystem::same_regular_file(Handle handle, std::string_view name) {
   struct stat open_file, named;
   if (::fstat(handle, &open_file) != 0 || !S_ISREG(open_file.st_mode)) return false;
-  std::string path(name);
-  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  SystemName path(name);
+  if (!path.fits() || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <initializer_list>
-#include <string>
+#include <cstdio>
 
 namespace txt2 {
 namespace {
@@ -38,8 +38,9 @@ int pipe_placeholder() {
   int write_end = above_standard(ends[1]);
   int fd = -1;
   if (read_end >= 0 && write_end >= 0) {
-    std::string path = "/proc/self/fd/" + std::to_string(read_end);
-    fd = above_standard(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", read_end);
+    fd = above_standard(::open(path, O_PATH | O_CLOEXEC));
   }
   struct stat info;
   if (fd < 0 || ::fstat(fd, &info) != 0) {

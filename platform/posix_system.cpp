@@ -10,8 +10,6 @@ Platform& system_platform() {
 }
 
 // The shell has split and unquoted the words; they are bytes, taken as they are.
-CommandLine::CommandLine(int argc, char** argv) : words_(argv, argv + argc) {
-  for (const std::string& word : words_) pointers_.push_back(word.c_str());
-}
+CommandLine::CommandLine(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
 }  // namespace txt2

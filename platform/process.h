@@ -9,8 +9,11 @@
 namespace txt2 {
 
 class Process {
+ protected:
+  // Never deleted through this interface: whoever makes a Process keeps it.
+  ~Process() = default;
+
  public:
-  virtual ~Process() = default;
   // Writes bytes straight to descriptor 1, bypassing every block; gives the
   // error number of a write that failed.
   virtual ErrorNumber write_standard_output(std::string_view text) = 0;

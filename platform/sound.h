@@ -8,8 +8,11 @@
 namespace txt2 {
 
 class Speaker {
+ protected:
+  // Never deleted through this interface: whoever makes a Speaker keeps it.
+  ~Speaker() = default;
+
  public:
-  virtual ~Speaker() = default;
   // One tone of `hertz` for `microseconds`; it is off again on return.
   virtual void tone(unsigned hertz, std::uint32_t microseconds) = 0;
   // Silence for `microseconds`.

@@ -2,9 +2,6 @@
 // place where a program reaches the real services.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/platform.h"
 
 namespace txt2 {
@@ -17,12 +14,12 @@ Platform& system_platform();
 class CommandLine {
  public:
   CommandLine(int argc, char** argv);
-  int argc() const { return static_cast<int>(pointers_.size()); }
-  const char* const* argv() const { return pointers_.data(); }
+  int argc() const { return argc_; }
+  const char* const* argv() const { return argv_; }
 
  private:
-  std::vector<std::string> words_;
-  std::vector<const char*> pointers_;
+  int argc_ = 0;
+  const char* const* argv_ = nullptr;
 };
 
 }  // namespace txt2

@@ -23,7 +23,7 @@ class StandardInputBytes : public KeyBytes {
 class Win32Console : public Console {
  public:
   Win32Console();
-  ~Win32Console() override;
+  ~Win32Console();
   Win32Console(const Win32Console&) = delete;
   Win32Console& operator=(const Win32Console&) = delete;
 

@@ -13,7 +13,7 @@ namespace txt2 {
 class Win32FileSystem : public FileSystem {
  public:
   Win32FileSystem();
-  ~Win32FileSystem() override;
+  ~Win32FileSystem();
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
