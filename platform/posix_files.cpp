@@ -86,13 +86,6 @@ ErrorNumber opened(int fd, Handle& handle) {
   return kOk;
 }
 
-// The type and permission bits of an open file; 0, which is no type, when
-// it cannot be asked.
-mode_t mode_of(int fd) {
-  struct stat info;
-  return ::fstat(fd, &info) == 0 ? info.st_mode : 0;
-}
-
 bool non_blocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
   return flags != -1 && (flags & O_NONBLOCK) != 0;
@@ -100,23 +93,47 @@ bool non_blocking(int fd) {
 
 }  // namespace
 
+void PosixFileSystem::remember(int fd, const struct stat* info) {
+  for (Opened& entry : opened_) {
+    if (entry.fd >= 0) continue;
+    entry.fd = fd;
+    entry.known = info != nullptr;
+    if (info != nullptr) entry.info = *info;
+    return;
+  }
+}
+
+const struct stat* PosixFileSystem::info_of(int fd) {
+  for (Opened& entry : opened_) {
+    if (entry.fd != fd) continue;
+    if (!entry.known) entry.known = ::fstat(fd, &entry.info) == 0;
+    return entry.known ? &entry.info : nullptr;
+  }
+  return ::fstat(fd, &asked_) == 0 ? &asked_ : nullptr;
+}
+
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
   std::string_view path;
   int fd = open_name(name, O_RDONLY | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, false);
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return kAccessDenied;
   }
-  return opened(fd, handle);
+  if (ErrorNumber e = opened(fd, handle); e != kOk) return e;
+  remember(fd, known ? &info : nullptr);
+  return kOk;
 }
 
 ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle) {
   std::string_view path;
   int fd = open_name(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, true);
-  return opened(fd, handle);
+  if (ErrorNumber e = opened(fd, handle); e != kOk) return e;
+  remember(fd, nullptr);
+  return kOk;
 }
 
 ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -160,23 +177,31 @@ ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
 
 bool PosixFileSystem::is_device(Handle handle) {
   // A terminal is a character device too.
-  return S_ISCHR(mode_of(handle));
+  const struct stat* info = info_of(handle);
+  return info != nullptr && S_ISCHR(info->st_mode);
 }
 
-bool PosixFileSystem::is_regular_file(Handle handle) { return S_ISREG(mode_of(handle)); }
+bool PosixFileSystem::is_regular_file(Handle handle) {
+  const struct stat* info = info_of(handle);
+  return info != nullptr && S_ISREG(info->st_mode);
+}
 
 ErrorNumber PosixFileSystem::close(Handle handle) {
+  for (Opened& entry : opened_) {
+    if (entry.fd == handle) entry = Opened{};
+  }
   // A close interrupted by a signal has released the descriptor all the same.
   if (::close(handle) != 0 && errno != EINTR) return dos_error(errno);
   return kOk;
 }
 
 bool PosixFileSystem::same_regular_file(Handle handle, std::string_view name) {
-  struct stat open_file, named;
-  if (::fstat(handle, &open_file) != 0 || !S_ISREG(open_file.st_mode)) return false;
+  const struct stat* open_file = info_of(handle);
+  if (open_file == nullptr || !S_ISREG(open_file->st_mode)) return false;
+  struct stat named;
   SystemName path(name);
   if (!path.fits() || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
-  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+  return open_file->st_dev == named.st_dev && open_file->st_ino == named.st_ino;
 }
 
 }  // namespace txt2

@@ -1,6 +1,10 @@
 // The file system through POSIX descriptors.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <array>
+
 #include "platform/files.h"
 
 namespace txt2 {
@@ -19,6 +23,23 @@ class PosixFileSystem : public FileSystem {
   bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
   bool same_regular_file(Handle handle, std::string_view name) override;
+
+ private:
+  // A descriptor this file system opened and has not closed. Its type,
+  // device and inode stay as they are while it is open, so the system is
+  // asked for them once.
+  struct Opened {
+    int fd = -1;
+    bool known = false;
+    struct stat info;
+  };
+
+  void remember(int fd, const struct stat* info);
+  // What the open file is; nullptr when the system cannot tell.
+  const struct stat* info_of(int fd);
+
+  std::array<Opened, 4> opened_ = {};
+  struct stat asked_;
 };
 
 }  // namespace txt2
