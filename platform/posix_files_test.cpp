@@ -1,8 +1,12 @@
 #include "platform/posix_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +57,43 @@ class PosixWorld : public FilesWorld {
 TEST(PosixFileSystem, KeepsTheContractOfEveryFileSystem) {
   PosixWorld world;
   check_files_contract(world);
+}
+
+// A name of exactly `size` bytes in `folder`, of short components, so that
+// only the length of the whole name can make it too long.
+std::string name_of_size(const std::string& folder, std::size_t size) {
+  std::string name = folder + "/";
+  while (name.size() + 2 < size) name += "./";
+  name.append(size - name.size(), 'x');
+  return name;
+}
+
+TEST(PosixFileSystem, ANameOfPathMaxBytesOrMoreFailsAsTheSystemFailsIt) {
+  char pattern[] = "/tmp/txt2-names-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  struct Case {
+    std::size_t size;
+    ErrorNumber open_read, create;
+  } cases[] = {
+      {PATH_MAX - 1, kFileNotFound, kOk},
+      {PATH_MAX, kPathNotFound, kPathNotFound},
+      {PATH_MAX + 10, kPathNotFound, kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    std::string name = name_of_size(folder, c.size);
+    ASSERT_EQ(name.size(), c.size);
+    // The system's own limit is where the file system's is.
+    int fd = ::open(name.c_str(), O_RDONLY);
+    EXPECT_EQ(fd < 0 && errno == ENAMETOOLONG, c.size >= PATH_MAX) << c.size;
+    PosixFileSystem files;
+    Handle handle = -1;
+    EXPECT_EQ(files.open_read(name, handle), c.open_read) << c.size;
+    EXPECT_EQ(files.create(name, handle), c.create) << c.size;
+    if (c.create == kOk) {
+      EXPECT_EQ(files.close(handle), kOk);
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
