@@ -17,14 +17,4 @@ BoundedString BoundedString::join(std::initializer_list<std::string_view> pieces
   return result;
 }
 
-void BoundedString::append(std::string_view text) {
-  std::size_t keep = std::min(text.size(), kMaxStringLength - length_);
-  if (keep > 0) std::memcpy(data_ + length_, text.data(), keep);
-  length_ = static_cast<std::uint8_t>(length_ + keep);
-}
-
-void BoundedString::push_back(char c) {
-  if (length_ < kMaxStringLength) data_[length_++] = c;
-}
-
 }  // namespace txt2

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,8 +25,16 @@ class BoundedString {
   // The pieces joined, of which the first 255 characters remain.
   static BoundedString join(std::initializer_list<std::string_view> pieces);
 
-  void append(std::string_view text);
-  void push_back(char c);
+  // Inline: the text reader appends a run of its block for every line.
+  void append(std::string_view text) {
+    std::size_t keep = text.size() < kMaxStringLength - length_ ? text.size()
+                                                                : kMaxStringLength - length_;
+    if (keep > 0) std::memcpy(data_ + length_, text.data(), keep);
+    length_ = static_cast<std::uint8_t>(length_ + keep);
+  }
+  void push_back(char c) {
+    if (length_ < kMaxStringLength) data_[length_++] = c;
+  }
   void clear() { length_ = 0; }
 
   std::size_t size() const { return length_; }

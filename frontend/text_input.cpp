@@ -14,77 +14,111 @@
 namespace txt2 {
 namespace {
 
-inline bool stops_line(std::uint8_t byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText;
-}
-
-// How many of the first n bytes come before the first that ends a line (CR,
-// LF or 0x1A). Where SSE2 is there (every x86-64), sixteen bytes are
-// compared with all three at once, inline, so that the loop between two
-// system calls touches no more code than its own; elsewhere each is looked
-// for with memchr, in what comes before the ones already found.
-std::size_t line_run(const std::uint8_t* bytes, std::size_t n) {
-#if defined(__SSE2__)
-  if (n < 16) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (stops_line(bytes[i])) return i;
-    }
-    return n;
+// A block from the keyboard or through the decoder, kept out of line: the
+// plain file's fetch, once a block, stays a few instructions around its call.
+[[gnu::noinline]] ErrorNumber fetch_edited_or_decoded(TextInput& input, std::size_t& got) {
+  if (input.source == TextInput::Source::kKeyboard) {
+    got = edit_line(*input.platform, input.block);
+    return kOk;
   }
-  // Which of the 16 bytes at `at` end a line, one bit each.
-  auto stops = [](const std::uint8_t* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kCarriageReturn))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineFeed)))),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kEndOfText))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-  };
-  std::size_t i = 0;
-  for (; n - i >= 16; i += 16) {
-    if (unsigned mask = stops(bytes + i); mask != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-  }
-  if (i == n) return n;
-  // The last bytes: the 16 that end at n, less those already looked at.
-  unsigned mask = stops(bytes + n - 16) >> (16 - (n - i));
-  return mask != 0 ? i + static_cast<std::size_t>(std::countr_zero(mask)) : n;
-#else
-  for (std::uint8_t stop : {kCarriageReturn, kLineFeed, kEndOfText}) {
-    if (n == 0) break;
-    if (const void* at = std::memchr(bytes, stop, n)) {
-      n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - bytes);
-    }
-  }
-  return n;
-#endif
+  return fetch_decoded(*input.decoder, input.platform->files, input.handle, input.block,
+                       kBlockSize, got);
 }
 
 }  // namespace
 
-// Makes sure a byte of the block is waiting, fetching the next block when
-// the last one is used up. False when no byte is left.
-bool TextInput::fill(ErrorNumber& error) {
-  if (position < valid) return true;
+bool TextInput::fetch(ErrorNumber& error) {
   if (exhausted) return false;
   std::size_t got = 0;
-  if (source == Source::kKeyboard) {
-    got = edit_line(*platform, block);
-  } else {
-    ErrorNumber e = decoder == nullptr
-                        ? platform->files.read(handle, block, kBlockSize, got)
-                        : fetch_decoded(*decoder, platform->files, handle, block, kBlockSize, got);
-    if (e != kOk) {
-      got = 0;
-      if (error == kOk) error = e;
-    }
+  ErrorNumber e = source == Source::kFile && decoder == nullptr
+                      ? platform->files.read(handle, block, kBlockSize, got)
+                      : fetch_edited_or_decoded(*this, got);
+  if (e != kOk) {
+    got = 0;
+    if (error == kOk) error = e;
   }
   position = 0;
   valid = got;
+  stops_found = false;
   // The line editor always gives a line; a file that gave nothing is done.
   if (got == 0 && source == Source::kFile) exhausted = true;
   return got > 0;
+}
+
+// One bit for each fetched byte that ends a line. Where SSE2 is there (every
+// x86-64), sixteen bytes at a time, and four times sixteen looked at together
+// first, since most hold no line end: 0x0A and 0x1A differ only in bit 4, so
+// one comparison finds both.
+void TextInput::find_line_stops() {
+  static_assert(kBlockSize == 2 * 64);
+  stops_found = true;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i bit4 = _mm_set1_epi8(0x10);
+  static_assert((kLineFeed | 0x10) == kEndOfText);
+  const __m128i lf_or_sub = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  auto hits = [&](const std::uint8_t* at) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
+  };
+  auto bits = [](__m128i hit, int shift) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << shift;
+  };
+  for (std::size_t w = 0; w < 2; ++w) {
+    const std::uint8_t* at = block + 64 * w;
+    __m128i h0 = hits(at), h1 = hits(at + 16), h2 = hits(at + 32), h3 = hits(at + 48);
+    std::uint64_t word = 0;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) != 0) {
+      word = bits(h0, 0) | bits(h1, 16) | bits(h2, 32) | bits(h3, 48);
+    }
+    line_stops[w] = word;
+  }
+#else
+  line_stops[0] = line_stops[1] = 0;
+  for (std::size_t i = 0; i < kBlockSize; ++i) {
+    std::uint8_t byte = block[i];
+    if (byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText) {
+      line_stops[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+  }
+#endif
+  // The bytes past the fetched ones are left from an earlier block.
+  if (valid < 64) {
+    line_stops[0] &= (std::uint64_t{1} << valid) - 1;
+    line_stops[1] = 0;
+  } else if (valid < kBlockSize) {
+    line_stops[1] &= (std::uint64_t{1} << (valid - 64)) - 1;
+  }
+}
+
+inline std::size_t TextInput::line_end_from(std::size_t from) {
+  if (!stops_found) find_line_stops();
+  if (from < 64) {
+    if (std::uint64_t ahead = line_stops[0] >> from; ahead != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(ahead));
+    }
+    from = 64;
+  }
+  if (std::uint64_t ahead = line_stops[1] >> (from - 64); ahead != 0) {
+    return from + static_cast<std::size_t>(std::countr_zero(ahead));
+  }
+  return valid;
+}
+
+template <class Take>
+ErrorNumber TextInput::read_runs(std::size_t limit, Take take) {
+  if (!is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  // The run of the block up to a CR, an LF, a SUB or the limit at once.
+  while (limit > 0 && fill(error)) {
+    std::size_t room = std::min(limit, valid - position);
+    std::size_t n = std::min(line_end_from(position) - position, room);
+    take(block + position, n);
+    position += n;
+    limit -= n;
+    if (n < room) break;  // the line ends here
+  }
+  return error;
 }
 
 TextInput console_input(Platform& platform) {
@@ -118,29 +152,26 @@ ErrorNumber TextInput::open(Platform& system, std::string_view name) {
 
 ErrorNumber TextInput::read_text(std::size_t limit, BoundedString& text) {
   text.clear();
-  if (!is_open) return kNotOpenForInput;
-  ErrorNumber error = kOk;
-  // Copies the run of the block up to a CR, an LF, a SUB or the limit at once.
-  while (text.size() < limit && fill(error)) {
-    const std::uint8_t* run = block + position;
-    std::size_t room = std::min(limit - text.size(), valid - position);
-    std::size_t n = line_run(run, room);
+  return read_runs(limit, [&](const std::uint8_t* run, std::size_t n) {
     text.append(std::string_view(reinterpret_cast<const char*>(run), n));
-    position += n;
-    if (n < room) break;  // the line ends here
-  }
-  return error;
+  });
+}
+
+ErrorNumber TextInput::read_text(std::size_t limit, std::uint8_t* text, std::size_t& size) {
+  size = 0;
+  return read_runs(limit, [&](const std::uint8_t* run, std::size_t n) {
+    std::memcpy(text + size, run, n);
+    size += n;
+  });
 }
 
 ErrorNumber TextInput::skip_line() {
   if (!is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
   while (fill(error)) {
-    const std::uint8_t* run = block + position;
-    std::size_t n = line_run(run, valid - position);
-    position += n;
+    position = line_end_from(position);
     if (position == valid) continue;  // the line goes on in the next block
-    std::uint8_t byte = run[n];
+    std::uint8_t byte = block[position];
     if (byte == kEndOfText) break;
     ++position;
     // A CR takes one LF behind it along: CR LF is one line end.

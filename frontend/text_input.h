@@ -25,6 +25,8 @@ struct TextInput {
   ErrorNumber open(Platform& system, std::string_view name);
   // At most `limit` characters of the current line, its end not consumed.
   ErrorNumber read_text(std::size_t limit, BoundedString& text);
+  // The same, copied to `text` (room for `limit` bytes); `size` tells how many.
+  ErrorNumber read_text(std::size_t limit, std::uint8_t* text, std::size_t& size);
   ErrorNumber skip_line();
   ErrorNumber read_line(BoundedString& line);
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
@@ -43,9 +45,13 @@ struct TextInput {
   bool is_open = false;
   bool owns_handle = false;  // opened by name, released at close
   Handle handle = -1;
-  std::uint8_t block[kBlockSize] = {};
+  alignas(16) std::uint8_t block[kBlockSize] = {};
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
+  // Which of the fetched bytes end a line (CR, LF, 0x1A), one bit each,
+  // found for the whole block when a line is first looked for in it.
+  std::uint64_t line_stops[kBlockSize / 64] = {};
+  bool stops_found = false;
   // A file whose fetch yielded no byte has none left: it is never asked
   // again, so one end-of-file typed at a terminal ends the text.
   bool exhausted = false;
@@ -53,7 +59,17 @@ struct TextInput {
   TextDecoder* decoder = nullptr;
 
  private:
-  bool fill(ErrorNumber& error);
+  // Makes sure a byte of the block is waiting, fetching the next block when
+  // the last one is used up. False when no byte is left.
+  bool fill(ErrorNumber& error) { return position < valid || fetch(error); }
+  bool fetch(ErrorNumber& error);
+  // The first byte from `from` on (a byte of the block) that ends a line,
+  // or `valid` when none does.
+  std::size_t line_end_from(std::size_t from);
+  void find_line_stops();
+  // Hands `take` each run of the line's text up to `limit` characters.
+  template <class Take>
+  ErrorNumber read_runs(std::size_t limit, Take take);
 };
 
 // The keyboard line editor as a text file, open for the whole run.

@@ -73,6 +73,49 @@ TEST(TextInput, LinesEndAtCrLfCrOrLfAndTheTextAtSubOrTheEnd) {
   }
 }
 
+// The lines of a text by the rules, one byte at a time.
+Lines lines_of(const std::string& text) {
+  Lines lines;
+  std::size_t at = 0;
+  auto ended = [&] { return at >= text.size() || text[at] == '\x1a'; };
+  while (!ended()) {
+    std::string line;
+    while (!ended() && text[at] != '\r' && text[at] != '\n') line += text[at++];
+    if (!ended() && text[at++] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    lines.push_back(line.substr(0, 255));
+  }
+  return lines;
+}
+
+TEST(TextInput, LineEndsAreFoundAtEveryPlaceOfABlockHoweverTheBlocksArrive) {
+  // Each line end at each place around the block's halves and its end,
+  // after lines of 254 to 256 characters and in blocks of several sizes.
+  for (const char* end : {"\r\n", "\n", "\r", "\n\r", "\r\r\n", "\x1a"}) {
+    for (std::size_t place : {0, 1, 15, 16, 62, 63, 64, 65, 126, 127}) {
+      std::string text = std::string(place, 'a') + end;
+      for (std::size_t length : {254, 255, 256}) text += std::string(length, 'b') + end;
+      text += "c\rd";
+      for (std::size_t chunk : {std::size_t{128}, std::size_t{100}, std::size_t{64},
+                                std::size_t{63}, std::size_t{17}, std::size_t{1}}) {
+        EXPECT_EQ(Reader(text, chunk).all_lines(), lines_of(text))
+            << "line end " << place << ", blocks of " << chunk;
+      }
+    }
+  }
+}
+
+TEST(TextInput, AShortBlockEndsWhereItsBytesEndNotWhereTheBlockBeforeHadALineEnd) {
+  // The first block has a CR at 120; the next ones are 100 bytes long, and
+  // the long line is cut and skipped in the fourth, past the CR's place.
+  std::string text = std::string(120, 'a') + "\r" + std::string(400, 'b') + "\r\nc";
+  Reader r(text);
+  EXPECT_EQ(r.line(), std::string(120, 'a'));
+  r.fake.files.read_chunk = 100;
+  EXPECT_EQ(r.line(), std::string(255, 'b'));
+  EXPECT_EQ(r.line(), "c");
+  EXPECT_TRUE(r.end());
+}
+
 TEST(TextInput, LfEndedTextGivesTheLinesOfItsCrLfTwin) {
   std::string lf, crlf;
   for (int i = 0; i < 100; ++i) {

@@ -1,6 +1,5 @@
 #include "frontend/text_output.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "frontend/names.h"
@@ -8,39 +7,53 @@
 namespace txt2 {
 namespace {
 
-// Hands the block to the file system. A disk file that takes only part of
-// it is full (101); a device takes the rest in further calls.
-ErrorNumber hand_over(TextOutput& output) {
+// Hands bytes to the file system as one block. A disk file that takes only
+// part of them is full (101); a device takes the rest in further calls.
+ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < output.fill) {
+  while (done < size) {
     std::size_t written = 0;
-    ErrorNumber e = output.platform->files.write(output.handle, output.block + done,
-                                                 output.fill - done, written);
-    if (e != kOk) {
-      output.fill = 0;
-      return e;
-    }
+    ErrorNumber e = output.platform->files.write(output.handle, bytes + done, size - done, written);
+    if (e != kOk) return e;
     done += written;
-    if (done < output.fill && (!output.is_device || written == 0)) {
-      output.fill = 0;
-      return kDiskWriteError;
-    }
+    if (done < size && (!output.is_device || written == 0)) return kDiskWriteError;
   }
-  output.fill = 0;
   return kOk;
 }
 
-ErrorNumber append(TextOutput& output, std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t n = std::min(bytes.size(), kBlockSize - output.fill);
-    std::memcpy(output.block + output.fill, bytes.data(), n);
-    output.fill += n;
-    bytes.remove_prefix(n);
-    if (output.fill == kBlockSize) {
-      if (ErrorNumber e = hand_over(output); e != kOk) return e;
-    }
+// Hands the block to the file system; it is empty afterwards, whatever came of it.
+ErrorNumber hand_over(TextOutput& output) {
+  std::size_t size = output.fill;
+  output.fill = 0;
+  return write_block(output, output.block, size);
+}
+
+// The bytes go into the block, and each block filled is handed over; whole
+// blocks of bytes met while the block is empty are handed over from where
+// they are, which writes the very same blocks.
+inline ErrorNumber append(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return kOk;
+  std::size_t room = kBlockSize - output.fill;
+  if (size < room) {
+    std::memcpy(output.block + output.fill, bytes, size);
+    output.fill += size;
+    return kOk;
   }
+  std::memcpy(output.block + output.fill, bytes, room);
+  output.fill = kBlockSize;
+  bytes += room;
+  size -= room;
+  if (ErrorNumber e = hand_over(output); e != kOk) return e;
+  for (; size >= kBlockSize; bytes += kBlockSize, size -= kBlockSize) {
+    if (ErrorNumber e = write_block(output, bytes, kBlockSize); e != kOk) return e;
+  }
+  std::memcpy(output.block, bytes, size);
+  output.fill = size;
   return kOk;
+}
+
+inline ErrorNumber append(TextOutput& output, std::string_view bytes) {
+  return append(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Ends one writing operation: a device is passed its bytes at once.
@@ -91,8 +104,22 @@ ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
 
 ErrorNumber TextOutput::write_byte(std::uint8_t byte) {
   if (!is_open) return kNotOpenForOutput;
-  char c = static_cast<char>(byte);
-  if (ErrorNumber e = append(*this, std::string_view(&c, 1)); e != kOk) return e;
+  if (ErrorNumber e = append(*this, &byte, 1); e != kOk) return e;
+  return finish(*this);
+}
+
+ErrorNumber TextOutput::write_in_place(std::size_t size) {
+  if (!is_open) return kNotOpenForOutput;
+  std::size_t end = fill + size;
+  std::size_t done = 0;
+  for (; end - done >= kBlockSize; done += kBlockSize) {
+    if (ErrorNumber e = write_block(*this, block + done, kBlockSize); e != kOk) {
+      fill = 0;
+      return e;
+    }
+  }
+  fill = end - done;
+  if (done > 0) std::memmove(block, block + done, fill);
   return finish(*this);
 }
 

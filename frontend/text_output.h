@@ -21,6 +21,11 @@ struct TextOutput {
   // The pieces one after the other, then CR LF: one writing operation.
   ErrorNumber write_line(std::span<const std::string_view> pieces);
   ErrorNumber write_byte(std::uint8_t byte);
+  // Where a line of up to kLineRoom bytes may be put together in place, to be
+  // written with write_in_place.
+  std::uint8_t* line_room() { return block + fill; }
+  // The `size` bytes put at line_room(): one writing operation.
+  ErrorNumber write_in_place(std::size_t size);
   // Hands over the pending bytes; releases the file when it was created by name.
   ErrorNumber close();
 
@@ -29,7 +34,10 @@ struct TextOutput {
   bool owns_handle = false;  // created by name, released at close
   bool is_device = false;    // a character device gets every write at once
   Handle handle = -1;
-  std::uint8_t block[kBlockSize] = {};
+  // The bytes not yet handed over (less than a block), with room behind them
+  // for a whole line.
+  static constexpr std::size_t kLineRoom = kMaxStringLength + 2;
+  std::uint8_t block[kBlockSize + kLineRoom] = {};
   std::size_t fill = 0;
 };
 

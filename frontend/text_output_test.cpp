@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,35 @@ TEST(TextOutput, ADeviceThatTakesPartOfABlockGetsTheRestInFurtherCalls) {
   ASSERT_EQ(w.output.write_text("abcdefgh"), kOk);
   EXPECT_EQ(w.file(), "abcdefgh");
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{8, 5, 2}));
+}
+
+TEST(TextOutput, ALinePutInPlaceIsHandedOverAsIfWrittenPieceByPiece) {
+  // A disk file keeps 20 bytes pending: with a line of 250 they make two
+  // whole blocks and 14 kept. A device took the 20 at once: a block and the
+  // rest of the line.
+  std::string line(248, 'x');
+  line += "\r\n";
+  for (bool device : {false, true}) {
+    Writer w(device);
+    ASSERT_EQ(w.output.write_text(std::string(20, 'p')), kOk);
+    w.fake.files.write_sizes.clear();
+    std::memcpy(w.output.line_room(), line.data(), line.size());
+    ASSERT_EQ(w.output.write_in_place(line.size()), kOk);
+    const std::vector<std::size_t> blocks = device ? std::vector<std::size_t>{128, 122}
+                                                   : std::vector<std::size_t>{128, 128};
+    EXPECT_EQ(w.fake.files.write_sizes, blocks) << device;
+    ASSERT_EQ(w.output.write_line("y"), kOk);
+    ASSERT_EQ(w.output.close(), kOk);
+    EXPECT_EQ(w.file(), std::string(20, 'p') + line + "y\r\n") << device;
+  }
+  Writer w;
+  w.fake.files.write_capacity = 100;
+  std::memcpy(w.output.line_room(), line.data(), line.size());
+  EXPECT_EQ(w.output.write_in_place(line.size()), kDiskWriteError);
+  EXPECT_EQ(w.output.close(), kOk);  // nothing is left to hand over
+  EXPECT_EQ(w.fake.files.write_sizes, std::vector<std::size_t>{128});
+  TextOutput closed;
+  EXPECT_EQ(closed.write_in_place(0), kNotOpenForOutput);
 }
 
 TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {

@@ -1,5 +1,7 @@
 #include "lineconv/convert_lines.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace txt2 {
@@ -14,15 +16,41 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
   return kOk;
 }
 
+// Reads a text line and writes its output line. The line is put together in
+// the output's own block: the text is read to its place behind the prefix,
+// so that each of its characters is copied once.
+ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format) {
+  std::uint8_t* line = output.line_room();
+  std::size_t at = std::min(format.line_prefix.size(), kMaxStringLength);
+  std::size_t size = 0;
+  if (ErrorNumber e = input.read_text(kMaxStringLength - at, line + at, size); e != kOk) {
+    return e;
+  }
+  if (ErrorNumber e = input.skip_line(); e != kOk) return e;
+  ComposedLine pieces =
+      compose_pieces(format, std::string_view(reinterpret_cast<const char*>(line + at), size));
+  std::size_t length = 0;
+  for (std::string_view piece : pieces.view()) {
+    // The text is where it belongs already.
+    if (!piece.empty() && piece.data() != reinterpret_cast<const char*>(line + length)) {
+      std::memmove(line + length, piece.data(), piece.size());
+    }
+    length += piece.size();
+  }
+  line[length++] = kCarriageReturn;
+  line[length++] = kLineFeed;
+  return output.write_in_place(length);
+}
+
 }  // namespace
 
 ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_line) {
   ComposedLine line;
   std::size_t room = kMaxStringLength;
   auto add = [&](std::string_view piece) {
-    piece = piece.substr(0, room);
-    room -= piece.size();
-    line.pieces[line.count++] = piece;
+    std::size_t size = piece.size() < room ? piece.size() : room;
+    room -= size;
+    line.pieces[line.count++] = std::string_view(piece.data(), size);
   };
   if (text_line.empty() && format.empty_line_form) {
     add(*format.empty_line_form);
@@ -46,11 +74,7 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
   for (bool end = false; !end;) {
-    BoundedString line;
-    if (ErrorNumber e = input.read_line(line); e != kOk) return e;
-    if (ErrorNumber e = output.write_line(compose_pieces(format, line).view()); e != kOk) {
-      return e;
-    }
+    if (ErrorNumber e = convert_line(input, output, format); e != kOk) return e;
     if (line_count == kMaxCount) return kArithmeticOverflow;
     ++line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;

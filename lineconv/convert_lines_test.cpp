@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 
@@ -111,6 +112,31 @@ TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {
   Conversion log(log_format, std::string(300, 'z') + "\r\nnext");
   EXPECT_EQ(log.output(),
             "@echo off\r\nPISZ [" + std::string(249, 'z') + "\r\nPISZ [next]\r\n");
+}
+
+TEST(ConvertLines, EveryTargetWritesItsComposedLineAroundTheCutAndTheBlocks) {
+  // Lines about the cut for each prefix length, beside the block ends.
+  std::string input;
+  std::vector<std::string> text_lines;
+  for (std::size_t length : {0, 1, 127, 128, 129, 240, 245, 246, 247, 249, 250, 254, 255, 256,
+                             300, 0, 600, 3}) {
+    std::string line(length, static_cast<char>('a' + text_lines.size() % 26));
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    input += line + ends[text_lines.size() % 3];
+    text_lines.push_back(line.substr(0, 255));
+  }
+  for (const TargetFormat* format :
+       {&cpp_format, &pas_format, &bas_format, &bat_format, &kvt_format, &log_format}) {
+    std::string expected;
+    for (std::string_view line : format->header_lines) expected += std::string(line) + "\r\n";
+    for (const std::string& line : text_lines) {
+      expected += std::string(compose_line(*format, line).view()) + "\r\n";
+    }
+    for (std::string_view line : format->footer_lines) expected += std::string(line) + "\r\n";
+    Conversion run(*format, input);
+    EXPECT_EQ(run.output(), expected) << format->identity.program;
+    EXPECT_EQ(run.code, 0);
+  }
 }
 
 TEST(ConvertLines, TheReportShowsTheOutputNameAsGiven) {
