@@ -1,7 +1,12 @@
 #include "comgen/com_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace txt2 {
 namespace {
@@ -13,33 +18,120 @@ constexpr std::size_t kCharacterAt = 3;  // the byte in MOV DL,c
 // write would hand over.
 constexpr std::size_t kPiece = 12 * kBlockSize;
 
-// Makes the records of the text a piece at a time, the record's size known
-// at compile time so that each is a few stores, and writes the pieces.
+// MOV AH,02h; MOV DL,c; INT 21h, its character's byte left zero.
+constexpr std::uint8_t kCharacterRecord[kCharacterRecordSize] = {0xB4, 0x02, 0xB2,
+                                                                  0x00, 0xCD, 0x21};
+
+// The bytes as the word they are stored as.
+constexpr std::uint64_t word_of(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) {
+    int at = std::endian::native == std::endian::little ? i : 7 - i;
+    word |= static_cast<std::uint64_t>(bytes[i]) << (8 * at);
+  }
+  return word;
+}
+
+// Records are written as whole words, each over the bytes the words of the
+// one before wrote past its end: for each byte the first eight bytes of its
+// character record (the last two zero), from one look-up.
+constexpr std::array<std::uint64_t, 256> kRecordHeads = [] {
+  std::array<std::uint64_t, 256> heads{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bytes[8] = {};
+    for (std::size_t i = 0; i < kCharacterRecordSize; ++i) bytes[i] = kCharacterRecord[i];
+    bytes[kCharacterAt] = static_cast<std::uint8_t>(c);
+    heads[static_cast<std::size_t>(c)] = word_of(bytes);
+  }
+  return heads;
+}();
+
+// What a paused record adds to the head word (the first two bytes of its
+// delay code) and its last eight bytes.
+struct DelayWords {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+};
+
+template <std::size_t kSize>
+DelayWords delay_words(const std::uint8_t* record) {
+  static_assert(kSize == kCharacterRecordSize || (kSize > 8 && kSize <= 16));
+  DelayWords words;
+  if constexpr (kSize > 8) {
+    std::uint8_t head[8] = {};
+    std::memcpy(head + kCharacterRecordSize, record + kCharacterRecordSize,
+                8 - kCharacterRecordSize);
+    words.head = word_of(head);
+    words.tail = word_of(record + kSize - 8);
+  }
+  return words;
+}
+
+template <std::size_t kSize>
+inline std::uint8_t* put_record(std::uint8_t* out, DelayWords delay, std::uint8_t c) {
+  std::uint64_t head = kRecordHeads[c];
+  if constexpr (kSize > 8) head |= delay.head;
+  std::memcpy(out, &head, 8);
+  if constexpr (kSize > 8) std::memcpy(out + kSize - 8, &delay.tail, 8);
+  return out + kSize;
+}
+
+// Which of the 16 bytes at `at` are LFs, one bit each.
+inline unsigned line_feeds(const std::uint8_t* at) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(at[i] == kLineFeed) << i;
+  return bits;
+#endif
+}
+
+// How many of the n bytes at `at` are LFs that do not follow a CR, `before`
+// being the byte before them.
+std::size_t lone_line_feeds(const std::uint8_t* at, std::size_t n, std::uint8_t before) {
+  auto lone = [&](std::size_t i) { return (i == 0 ? before : at[i - 1]) != kCarriageReturn; };
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    for (unsigned bits = line_feeds(at + i); bits != 0; bits &= bits - 1) {
+      count += lone(i + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
+  for (; i < n; ++i) count += at[i] == kLineFeed && lone(i);
+  return count;
+}
+
+// Makes the records of the text a piece at a time and writes the pieces.
 template <std::size_t kSize>
 ErrorNumber write_records(const ComImage& image, TextOutput& output) {
-  // Room for a piece and for the records of the bytes that may pass it.
+  // Room for a piece and for the records of the bytes that may pass it,
+  // each a lone LF (two records) at worst, and the words past the last.
   constexpr std::size_t kBytesPerRound = 16;
-  std::uint8_t buffer[kPiece + 2 * kSize * kBytesPerRound + kEndRecord.size()];
+  std::uint8_t buffer[kPiece + 2 * kSize * kBytesPerRound + 8 + kEndRecord.size()];
   std::uint8_t* out = buffer;
-  std::uint8_t record[kSize];
-  std::memcpy(record, image.record, kSize);
-  auto put = [&](std::uint8_t c) {
-    std::memcpy(out, record, kSize);
-    out[kCharacterAt] = c;
-    out += kSize;
-  };
+  const DelayWords delay = delay_words<kSize>(image.record);
   const std::uint8_t* text = image.text.data();
   const std::uint8_t* const end = text + image.text_size;
   std::uint8_t previous = 0;
   while (text < end) {
-    // A round of bytes, each a lone LF (two records) at worst, then the
-    // test whether a piece is full.
-    const std::uint8_t* round_end = text + std::min<std::size_t>(kBytesPerRound, end - text);
-    for (; text < round_end; ++text) {
-      std::uint8_t c = *text;
-      if (c == kLineFeed && previous != kCarriageReturn) put(kCarriageReturn);
-      put(c);
-      previous = c;
+    if (end - text >= static_cast<std::ptrdiff_t>(kBytesPerRound) && line_feeds(text) == 0) {
+      // No LF among them: a record for each byte.
+      for (std::size_t i = 0; i < kBytesPerRound; ++i) out = put_record<kSize>(out, delay, text[i]);
+      text += kBytesPerRound;
+      previous = text[-1];
+    } else {
+      const std::uint8_t* round_end = text + std::min<std::size_t>(kBytesPerRound, end - text);
+      for (; text < round_end; ++text) {
+        std::uint8_t c = *text;
+        if (c == kLineFeed && previous != kCarriageReturn) {
+          out = put_record<kSize>(out, delay, kCarriageReturn);
+        }
+        out = put_record<kSize>(out, delay, c);
+        previous = c;
+      }
     }
     if (out - buffer >= static_cast<std::ptrdiff_t>(kPiece)) {
       std::string_view piece(reinterpret_cast<const char*>(buffer), kPiece);
@@ -61,8 +153,7 @@ void start_image(ComImage& image, std::string_view delay_code) {
   image.text_size = 0;
   image.records = 0;
   image.previous = 0;
-  const std::uint8_t character[kCharacterRecordSize] = {0xB4, 0x02, 0xB2, 0x00, 0xCD, 0x21};
-  std::memcpy(image.record, character, kCharacterRecordSize);
+  std::memcpy(image.record, kCharacterRecord, kCharacterRecordSize);
   std::memcpy(image.record + kCharacterRecordSize, delay_code.data(), delay_code.size());
   image.record_size = kCharacterRecordSize + delay_code.size();
 }
@@ -71,17 +162,11 @@ bool add_records(ComImage& image, std::string_view bytes) {
   const std::size_t most = records_that_fit(image.record_size);
   // A run with room for twice its records (each byte a lone LF at worst)
   // is taken whole: a record for each byte, and one for each LF that does
-  // not follow a CR, found with memchr.
+  // not follow a CR.
   if (most - image.records >= 2 * bytes.size()) {
-    std::size_t records = image.records + bytes.size();
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while (const void* found = std::memchr(at, kLineFeed, static_cast<std::size_t>(end - at))) {
-      const char* lf = static_cast<const char*>(found);
-      std::uint8_t before = lf == bytes.data() ? image.previous : static_cast<std::uint8_t>(lf[-1]);
-      records += before != kCarriageReturn;
-      at = lf + 1;
-    }
+    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t records =
+        image.records + bytes.size() + lone_line_feeds(at, bytes.size(), image.previous);
     std::memcpy(image.text.data() + image.text_size, bytes.data(), bytes.size());
     image.text_size += bytes.size();
     image.records = records;
