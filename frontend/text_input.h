@@ -25,10 +25,11 @@ struct TextInput {
   ErrorNumber open(Platform& system, std::string_view name);
   // At most `limit` characters of the current line, its end not consumed.
   ErrorNumber read_text(std::size_t limit, BoundedString& text);
-  // The same, copied to `text` (room for `limit` bytes); `size` tells how many.
-  ErrorNumber read_text(std::size_t limit, std::uint8_t* text, std::size_t& size);
   ErrorNumber skip_line();
   ErrorNumber read_line(BoundedString& line);
+  // At most `limit` characters of the line copied to `text` (`size` tells
+  // how many), the rest of the line and its end consumed.
+  ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
   // block (the next one is fetched when it is used up), valid until the next
   // operation. Empty when at_end holds.
@@ -45,13 +46,15 @@ struct TextInput {
   bool is_open = false;
   bool owns_handle = false;  // opened by name, released at close
   Handle handle = -1;
-  alignas(16) std::uint8_t block[kBlockSize] = {};
+  alignas(32) std::uint8_t block[kBlockSize] = {};
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
   // Which of the fetched bytes end a line (CR, LF, 0x1A), one bit each,
   // found for the whole block when a line is first looked for in it.
   std::uint64_t line_stops[kBlockSize / 64] = {};
   bool stops_found = false;
+  // Whether the processor compares 32 bytes at once (AVX2) for them.
+  bool wide_compare = false;
   // A file whose fetch yielded no byte has none left: it is never asked
   // again, so one end-of-file typed at a terminal ends the text.
   bool exhausted = false;
@@ -67,9 +70,12 @@ struct TextInput {
   // or `valid` when none does.
   std::size_t line_end_from(std::size_t from);
   void find_line_stops();
-  // Hands `take` each run of the line's text up to `limit` characters.
+  // Hands `take` each run of the line's text up to `limit` characters; the
+  // second also consumes the rest of the line and its end.
   template <class Take>
   ErrorNumber read_runs(std::size_t limit, Take take);
+  template <class Take>
+  ErrorNumber read_line_runs(std::size_t limit, Take take);
 };
 
 // The keyboard line editor as a text file, open for the whole run.

@@ -23,10 +23,9 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
   std::uint8_t* line = output.line_room();
   std::size_t at = std::min(format.line_prefix.size(), kMaxStringLength);
   std::size_t size = 0;
-  if (ErrorNumber e = input.read_text(kMaxStringLength - at, line + at, size); e != kOk) {
+  if (ErrorNumber e = input.read_line(kMaxStringLength - at, line + at, size); e != kOk) {
     return e;
   }
-  if (ErrorNumber e = input.skip_line(); e != kOk) return e;
   ComposedLine pieces =
       compose_pieces(format, std::string_view(reinterpret_cast<const char*>(line + at), size));
   std::size_t length = 0;
