@@ -35,8 +35,9 @@ struct TextOutput {
   bool is_device = false;    // a character device gets every write at once
   Handle handle = -1;
   // The bytes not yet handed over (less than a block), with room behind them
-  // for a whole line.
-  static constexpr std::size_t kLineRoom = kMaxStringLength + 2;
+  // for a whole line and some to spare.
+  static constexpr std::size_t kLineRoom = 288;
+  static_assert(kLineRoom >= kMaxStringLength + 2);
   std::uint8_t block[kBlockSize + kLineRoom] = {};
   std::size_t fill = 0;
 };

@@ -16,25 +16,56 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
   return kOk;
 }
 
+// A format's prefix and suffix as 16-byte words, when both are that short:
+// each is then copied to a line with one load and one store.
+constexpr std::size_t kWord = 16;
+struct LineFrame {
+  bool in_words = false;
+  std::uint8_t prefix[kWord] = {};
+  std::uint8_t suffix[kWord] = {};
+  std::size_t suffix_size = 0;
+};
+
+LineFrame frame_of(const TargetFormat& format) {
+  LineFrame frame;
+  if (format.line_prefix.size() <= kWord && format.line_suffix.size() <= kWord) {
+    frame.in_words = true;
+    std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
+    std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
+    frame.suffix_size = format.line_suffix.size();
+  }
+  return frame;
+}
+
 // Reads a text line and writes its output line. The line is put together in
 // the output's own block: the text is read to its place behind the prefix,
 // so that each of its characters is copied once.
-ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format) {
+ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
+                         const LineFrame& frame) {
+  static_assert(kMaxStringLength + kWord <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
   std::size_t at = std::min(format.line_prefix.size(), kMaxStringLength);
+  // The text is read over what the word puts past the prefix.
+  if (frame.in_words) std::memcpy(line, frame.prefix, kWord);
   std::size_t size = 0;
   if (ErrorNumber e = input.read_line(kMaxStringLength - at, line + at, size); e != kOk) {
     return e;
   }
-  ComposedLine pieces =
-      compose_pieces(format, std::string_view(reinterpret_cast<const char*>(line + at), size));
   std::size_t length = 0;
-  for (std::string_view piece : pieces.view()) {
-    // The text is where it belongs already.
-    if (!piece.empty() && piece.data() != reinterpret_cast<const char*>(line + length)) {
-      std::memmove(line + length, piece.data(), piece.size());
+  if (frame.in_words && (size > 0 || !format.empty_line_form)) {
+    // Prefix, text and suffix cut to 255 characters, as compose_pieces cuts them.
+    std::memcpy(line + at + size, frame.suffix, kWord);
+    length = std::min(at + size + frame.suffix_size, kMaxStringLength);
+  } else {
+    ComposedLine pieces =
+        compose_pieces(format, std::string_view(reinterpret_cast<const char*>(line + at), size));
+    for (std::string_view piece : pieces.view()) {
+      // The text is where it belongs already.
+      if (!piece.empty() && piece.data() != reinterpret_cast<const char*>(line + length)) {
+        std::memmove(line + length, piece.data(), piece.size());
+      }
+      length += piece.size();
     }
-    length += piece.size();
   }
   line[length++] = kCarriageReturn;
   line[length++] = kLineFeed;
@@ -72,8 +103,9 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
                           const TargetFormat& format, std::string_view output_name) {
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
+  const LineFrame frame = frame_of(format);
   for (bool end = false; !end;) {
-    if (ErrorNumber e = convert_line(input, output, format); e != kOk) return e;
+    if (ErrorNumber e = convert_line(input, output, format, frame); e != kOk) return e;
     if (line_count == kMaxCount) return kArithmeticOverflow;
     ++line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
