@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #endif
 // Where the C library tells which processor features are usable, AVX2
-// compares the block 32 bytes at a time.
-#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+// compares the block 32 bytes at a time. GCC only: glibc's header uses C's
+// _Bool, which clang does not take in C++.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
 #include <immintrin.h>
 #include <sys/platform/x86.h>
 #define TXT2_WIDE_COMPARE 1
