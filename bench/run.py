@@ -6,9 +6,12 @@ program takes.
 The floor (bench/floor.c) is one process that opens the text and creates the
 output as the programs do (txt2com opens both a second time), reads the whole
 text in 128-byte calls and writes the output's length in 128-byte calls: the
-least any program that keeps the rules can do. The sed and awk lines of a line converter write the very bytes
-the program writes (checked); those of txt2com wrap each character of a line
-in the same six-byte record. Every command is started by bench/timed_run.c,
+least any program that keeps the rules can do. For a line converter it writes
+each output block between the reads, as soon as the text read so far is worth
+it, since a line converter writes a block once it is full; for txt2com it
+writes after the last read, as txt2com writes its image. The sed and awk
+lines of a line converter write the very bytes the program writes (checked);
+those of txt2com wrap each character of a line in the same six-byte record. Every command is started by bench/timed_run.c,
 which empties the output file before each run, outside the timed span, so
 that no command pays for truncating a large file. Runs are interleaved, so
 drift hits all alike; the times are medians, the ratios the medians of the
@@ -157,7 +160,8 @@ def main():
         if kind == "floor":
             # txt2com opens both files a second time before it reads.
             reopen = ["reopen"] if program == "txt2com" else []
-            return False, [tools["floor"], text, output, str(sizes[(program, text)])] + reopen
+            return False, [tools["floor"], text, output, str(os.path.getsize(text)),
+                           str(sizes[(program, text)])] + reopen
         if kind == "cat":
             return True, [CAT, text]
         if kind == "sed":
@@ -208,7 +212,8 @@ def main():
     print("""\
 floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output as
 the programs do (txt2com: twice, as it does), reads the text in 128-byte calls and writes
-the output's length in 128-byte calls. cat copies the text; the sed and awk lines of the
+the output's length in 128-byte calls: a line converter's floor each block between the
+reads once the text read is worth it, txt2com's after the last read. cat copies the text; the sed and awk lines of the
 line converters write the same bytes as the program, those of txt2com wrap each character
 of a line in its record. Every command writes over an existing empty file, in the C
 locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).""")
