@@ -9,13 +9,13 @@ text in 128-byte calls and writes the output's length in 128-byte calls: the
 least any program that keeps the rules can do. For a line converter it writes
 each output block between the reads, as soon as the text read so far is worth
 it, since a line converter writes a block once it is full; for txt2com it
-writes after the last read, as txt2com writes its image. The sed and awk
-lines of a line converter write the very bytes the program writes (checked);
-those of txt2com wrap each character of a line in the same six-byte record. Every command is started by bench/timed_run.c,
-which empties the output file before each run, outside the timed span, so
-that no command pays for truncating a large file. Runs are interleaved, so
-drift hits all alike; the times are medians, the ratios the medians of the
-ratios within each round.
+writes after the last read, as txt2com writes its image. The sed and awk lines
+of a line converter write the very bytes the program writes (checked); those
+of txt2com wrap each character of a line in the same six-byte record. Every
+command is started by bench/timed_run.c, which empties the output file before
+each run, outside the timed span, so that no command pays for truncating a
+large file. Runs are interleaved, so drift hits all alike; the times are
+medians, the ratios the medians of the ratios within each round.
 
     bench/run.py [BUILD_DIR] [ROUNDS]
 """
