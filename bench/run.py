@@ -212,11 +212,12 @@ def main():
     print("""\
 floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output as
 the programs do (txt2com: twice, as it does), reads the text in 128-byte calls and writes
-the output's length in 128-byte calls: a line converter's floor each block between the
-reads once the text read is worth it, txt2com's after the last read. cat copies the text; the sed and awk lines of the
-line converters write the same bytes as the program, those of txt2com wrap each character
-of a line in its record. Every command writes over an existing empty file, in the C
-locale (LC_ALL=C: cat, sed and awk load no locale and match bytes, as the programs do).""")
+the output's length in 128-byte calls: for a line converter each block between the reads
+once the text read is worth it, for txt2com after the last read. cat copies the text; the
+sed and awk lines of the line converters write the same bytes as the program, those of
+txt2com wrap each character of a line in its record. Every command writes over an
+existing empty file, in the C locale (LC_ALL=C: cat, sed and awk load no locale and match
+bytes, as the programs do), on the one processor the runner keeps to.""")
     print()
     print(f"largest text, {ROUNDS} interleaved rounds: median times in ms, median ratios of a round;")
     print(f"the line converters 32767 lines of 255 characters "

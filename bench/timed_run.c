@@ -14,9 +14,14 @@
  * file is emptied, outside the timed span, so that no command pays for
  * truncating a large file; standard input and error are the null device and
  * every command starts in a session of its own.
+ *
+ * The runner keeps to the processor it starts on, and so does every command
+ * it starts: a run moved between processors, or one beside another on a
+ * processor that is slower at the time, would measure the machine.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,8 +75,19 @@ static void run(int number, const struct command *c) {
          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), cpu);
 }
 
+static void keep_to_this_processor(void) {
+  int cpu = sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (cpu >= 0) CPU_SET(cpu, &set);
+  if (cpu < 0 || sched_setaffinity(0, sizeof set, &set) != 0) {
+    fprintf(stderr, "timed_run: runs are not kept to one processor\n");
+  }
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
+  keep_to_this_processor();
   int rounds = atoi(argv[1]);
   FILE *plan = fopen(argv[2], "r");
   if (plan == NULL) return 1;
