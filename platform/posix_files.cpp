@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/errno_map.h"
@@ -23,26 +24,43 @@ namespace {
 bool again(long result) { return result < 0 && errno == EINTR && !break_requested(); }
 
 // A name as the system takes it: up to its first NUL byte, and ended by
-// one. A name of PATH_MAX bytes or more is one that no call takes.
+// one. A name of PATH_MAX bytes or more is one that no call takes. The
+// names people give are held in place; a longer one on the heap.
 class SystemName {
  public:
   explicit SystemName(std::string_view name) {
     const void* nul = std::memchr(name.data(), '\0', name.size());
     std::size_t size = nul ? static_cast<const char*>(nul) - name.data() : name.size();
-    fits_ = size < sizeof text_;
-    if (!fits_) size = 0;
+    if (size >= PATH_MAX) {
+      error_ = ENAMETOOLONG;
+      return;
+    }
+    if (size >= sizeof small_) text_ = static_cast<char*>(std::malloc(size + 1));
+    if (text_ == nullptr) {
+      text_ = small_;
+      error_ = ENOMEM;
+      return;
+    }
     std::memcpy(text_, name.data(), size);
     text_[size] = '\0';
     size_ = size;
   }
-  bool fits() const { return fits_; }
+  SystemName(const SystemName&) = delete;
+  SystemName& operator=(const SystemName&) = delete;
+  ~SystemName() {
+    if (text_ != small_) std::free(text_);
+  }
+
+  // 0, or the errno of a name that no call can be given.
+  int error() const { return error_; }
   const char* c_str() const { return text_; }
-  std::string_view view() const { return std::string_view(text_, size_); }
+  std::size_t size() const { return size_; }
 
  private:
-  char text_[PATH_MAX];
+  char small_[256];
+  char* text_ = small_;
   std::size_t size_ = 0;
-  bool fits_ = false;
+  int error_ = 0;
 };
 
 // Whether the directory that would hold `path` exists.
@@ -51,7 +69,7 @@ bool parent_exists(std::string_view path) {
   if (slash == std::string_view::npos) return true;
   SystemName parent(slash == 0 ? std::string_view("/") : std::string_view(path.data(), slash));
   struct stat info;
-  return parent.fits() && ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return parent.error() == 0 && ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 ErrorNumber open_failure(std::string_view path, bool creating) {
@@ -63,12 +81,12 @@ ErrorNumber open_failure(std::string_view path, bool creating) {
 // failing as the system fails it.
 int open_name(std::string_view name, int flags, std::string_view& path) {
   SystemName system_name(name);
-  if (!system_name.fits()) {
+  if (int error = system_name.error(); error != 0) {
     path = name;
-    errno = ENAMETOOLONG;
+    errno = error;
     return -1;
   }
-  path = std::string_view(name.data(), system_name.view().size());
+  path = std::string_view(name.data(), system_name.size());
   int fd;
   do fd = ::open(system_name.c_str(), flags, 0666);
   while (again(fd));
@@ -200,7 +218,9 @@ bool PosixFileSystem::same_regular_file(Handle handle, std::string_view name) {
   if (open_file == nullptr || !S_ISREG(open_file->st_mode)) return false;
   struct stat named;
   SystemName path(name);
-  if (!path.fits() || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  if (path.error() != 0 || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+    return false;
+  }
   return open_file->st_dev == named.st_dev && open_file->st_ino == named.st_ino;
 }
 
