@@ -49,17 +49,25 @@ std::string decode_all(const std::string& script, std::size_t count, KeyDecoding
   return kinds;
 }
 
+// A script, how many keys to read of it, and the keys it must give.
+struct KeyCase {
+  const char* name;
+  std::string script;
+  std::size_t keys;
+  std::string expected;
+};
+
+template <std::size_t N>
+void expect_keys(const KeyCase (&cases)[N], KeyDecoding how) {
+  for (const KeyCase& c : cases) EXPECT_EQ(decode_all(c.script, c.keys, how), c.expected) << c.name;
+}
+
 constexpr KeyDecoding kTerminal{true, false};
 constexpr KeyDecoding kUtf8Terminal{true, true};
 constexpr KeyDecoding kPipe{false, false};
 
 TEST(KeyDecoder, TerminalBytesBecomeKeys) {
-  struct Case {
-    const char* name;
-    std::string script;
-    std::size_t keys;
-    std::string expected;
-  } cases[] = {
+  const KeyCase cases[] = {
       {"letters", "ab", 2, "[a][b]"},
       {"CR is Enter", "\rx", 2, "<enter>[x]"},
       {"LF is Enter", "\nx", 2, "<enter>[x]"},
@@ -89,32 +97,20 @@ TEST(KeyDecoder, TerminalBytesBecomeKeys) {
       {"a break right after CR", "\r!", 2, "<break>"},
       {"the end of the terminal's input is a break", "ab", 3, "[a][b]<break>"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(decode_all(c.script, c.keys, kTerminal), c.expected) << c.name;
-  }
+  expect_keys(cases, kTerminal);
 }
 
 TEST(KeyDecoder, AnswersPipedInEndAtLfAndIgnoreCr) {
-  struct Case {
-    const char* name;
-    std::string script;
-    std::size_t keys;
-    std::string expected;
-  } cases[] = {
+  const KeyCase cases[] = {
       {"LF", "a\nb", 3, "[a]<enter>[b]"},
       {"CR LF", "a\r\nb", 4, "[a]<ignored><enter>[b]"},
       {"the end of the input is Enter", "", 2, "<enter><enter>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_all(c.script, c.keys, kPipe), c.expected) << c.name;
+  expect_keys(cases, kPipe);
 }
 
 TEST(KeyDecoder, AUtf8TerminalSendsWholeCharacters) {
-  struct Case {
-    const char* name;
-    std::string script;
-    std::size_t keys;
-    std::string expected;
-  } cases[] = {
+  const KeyCase cases[] = {
       {"two bytes", "\xc5\xbc\xc3\xb3", 2, "[\xc5\xbc][\xc3\xb3]"},
       {"three bytes", "\xe2\x82\xac" "a", 2, "[\xe2\x82\xac][a]"},
       {"four bytes", "\xf0\x9f\x98\x80", 1, "[\xf0\x9f\x98\x80]"},
@@ -122,9 +118,7 @@ TEST(KeyDecoder, AUtf8TerminalSendsWholeCharacters) {
       {"a lead byte cut short by a pause", "\xe2\x82|a", 2, "[\xe2\x82][a]"},
       {"a stray continuation byte", "\xbc" "a", 2, "[\xbc][a]"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(decode_all(c.script, c.keys, kUtf8Terminal), c.expected) << c.name;
-  }
+  expect_keys(cases, kUtf8Terminal);
 }
 
 }  // namespace
