@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "comgen/com_image.h"
-#include "frontend/frontend.h"
+#include "dialogue/dialogue.h"
 
 namespace txt2 {
 

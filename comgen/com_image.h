@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frontend/text_output.h"
+#include "text/text_output.h"
 
 namespace txt2 {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "comgen/com_generator.h"
-#include "platform/fake_platform.h"
+#include "platform/testing/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

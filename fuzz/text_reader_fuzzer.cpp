@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/text_input.h"
-#include "platform/fake_platform.h"
+#include "text/text_input.h"
+#include "platform/testing/fake_platform.h"
 
 namespace {
 

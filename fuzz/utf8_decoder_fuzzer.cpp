@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/code_page.h"
-#include "platform/fake_platform.h"
+#include "text/code_page.h"
+#include "platform/testing/fake_platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "frontend/frontend.h"
+#include "dialogue/dialogue.h"
 #include "lineconv/target_format.h"
 
 namespace txt2 {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "frontend/converter_identity.h"
+#include "dialogue/converter_identity.h"
 
 namespace txt2 {
 

@@ -1,0 +1,67 @@
+#include "dialogue/front_end.h"
+
+#include "text/names.h"
+#include "dialogue/screen.h"
+
+namespace txt2 {
+
+namespace {
+
+// Argument n when it was given, empty or not; or else the answer to
+// `prompt`, exactly as typed, kept in `answer`.
+std::string_view obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
+                             std::string_view prompt, TextInput& keyboard,
+                             BoundedString& answer) {
+  if (has_argument(arguments, n)) return argument(arguments, n);
+  show(platform, prompt);
+  answer.clear();
+  keyboard.read_line(answer);
+  return answer.view();
+}
+
+}  // namespace
+
+void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
+                         unsigned tone_ms) {
+  clear_screen(platform);
+  set_text_color(platform, kFailureColor);
+  for (std::string_view piece : message) show(platform, piece);
+  show(platform, "\r\n");
+  platform.speaker.tone(kFailureToneHz, tone_ms * 1000);
+  platform.console.wait_for_key();
+  if (platform.console.break_pending()) end_by_break(platform);
+}
+
+ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
+  if (files.input.is_open && !names_standard_handle(files.output_name) &&
+      platform.files.same_regular_file(files.input.handle, files.output_name)) {
+    return kAccessDenied;
+  }
+  return files.output.create(platform, files.output_name);
+}
+
+int run_front_end(Platform& platform, const ConverterIdentity& identity,
+                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files) {
+  clear_screen(platform);
+  show(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
+
+  files.input_name =
+      obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);
+  if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
+    show_failure_screen(platform, {kMissingFileMessage, shown_name(files.input_name)},
+                        kInputFailureToneMs);
+    return e;
+  }
+
+  files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard,
+                                  files.output_answer);
+  if (ErrorNumber e = create_output(platform, files); e != kOk) {
+    BoundedString message = BoundedString::join(
+        {"Blad dysku lub plik ", shown_name(files.output_name), " jest otwarty przez inny program"});
+    show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);
+    return e;
+  }
+  return 0;
+}
+
+}  // namespace txt2

@@ -1,0 +1,50 @@
+// What every program does around its conversion: heading, file names,
+// opening the input, creating the output, the failure screens.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "dialogue/arguments.h"
+#include "strings/bounded_string.h"
+#include "dialogue/converter_identity.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+constexpr std::string_view kInputPrompt = "Podaj nazwe pliku tekstowego >>";
+constexpr std::string_view kMissingFileMessage = "Brak pliku :";
+constexpr unsigned kFailureToneHz = 100;
+constexpr unsigned kInputFailureToneMs = 400;
+constexpr unsigned kOutputFailureToneMs = 100;
+constexpr int kFailureColor = 5;
+
+// Both names exactly as given, and both files open. A name is a view of
+// its argument, or of the answer typed for it, kept here.
+struct ConversionFiles {
+  std::string_view input_name;
+  std::string_view output_name;
+  BoundedString input_answer;
+  BoundedString output_answer;
+  TextInput input;
+  TextOutput output;
+};
+
+// Runs the front end up to the conversion. Returns 0 when `files` are ready;
+// otherwise a failure screen has been shown and the run ends with the
+// returned exit code, the error number of the failed open.
+int run_front_end(Platform& platform, const ConverterIdentity& identity,
+                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files);
+
+// Creates the output by its name. A name of the file open as the input is
+// refused with 5: creating it would truncate the text being read.
+ErrorNumber create_output(Platform& platform, ConversionFiles& files);
+
+// Clears the screen, shows the message pieces in magenta and a line end,
+// sounds 100 Hz for `tone_ms` and waits until a key is waiting.
+void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
+                         unsigned tone_ms);
+
+}  // namespace txt2

@@ -1,0 +1,209 @@
+#include "dialogue/front_end.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comgen/com_generator.h"
+#include "lineconv/target_format.h"
+#include "platform/testing/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+const std::string kHeading = "<clear>Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n";
+
+struct FrontEnd {
+  FakePlatform fake;
+  TextInput keyboard = console_input(fake.platform);
+  ConversionFiles files;
+  FrontEnd() { fake.files.files["in.txt"] = "text\r\n"; }
+  // The names are views of the words, kept here as a command line is.
+  std::vector<std::string> words;
+  int run(std::vector<std::string> given, const ConverterIdentity& id = bat_format.identity) {
+    words = std::move(given);
+    Arguments arguments;
+    for (const std::string& word : words) arguments.words.add(word);
+    return run_front_end(fake.platform, id, arguments, keyboard, files);
+  }
+};
+
+TEST(FrontEnd, BothNamesAsArgumentsNeedNoPrompt) {
+  FrontEnd f;
+  ASSERT_EQ(f.run({"in.txt", "out.bat", "extra"}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading);
+  EXPECT_EQ(f.files.input_name, "in.txt");
+  EXPECT_EQ(f.files.output_name, "out.bat");
+  EXPECT_TRUE(f.files.input.is_open);
+  EXPECT_TRUE(f.files.output.is_open);
+  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+}
+
+TEST(FrontEnd, MissingNamesAreAskedForAtTheirPrompts) {
+  FrontEnd f;
+  f.fake.console.type("in.txt\nout.bat\n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading +
+                                       "Podaj nazwe pliku tekstowego >>in.txt\r\n"
+                                       "Podaj nazwe pliku BAT >>out.bat\r\n");
+}
+
+TEST(FrontEnd, OnlyTheOutputIsAskedForAfterTheInputOpened) {
+  FrontEnd f;
+  f.fake.console.type("o.com\n");
+  ASSERT_EQ(f.run({"in.txt"}, kTxt2ComIdentity), 0);
+  EXPECT_EQ(f.fake.console.screen,
+            "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
+            "Podaj nazwe pliku COM >>o.com\r\n");
+}
+
+TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {
+  FrontEnd f;
+  f.fake.console.type("\n\n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
+  EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
+  EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
+}
+
+TEST(FrontEnd, EmptyArgumentsAndDashAreTheStandardHandlesWithoutAPrompt) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string keys;
+  } cases[] = {{{"", ""}, ""}, {{"-", "-"}, ""}, {{"", "-"}, ""}, {{}, "-\n-\n"}};
+  for (const Case& c : cases) {
+    FrontEnd f;
+    f.fake.console.type(c.keys);
+    ASSERT_EQ(f.run(c.words), 0);
+    EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
+    EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
+    EXPECT_EQ(f.fake.files.opens + f.fake.files.creates, 0);
+    if (c.keys.empty()) {
+      EXPECT_EQ(f.fake.console.screen, kHeading);
+    }
+  }
+}
+
+TEST(FrontEnd, AFileCalledDashIsNamedByItsPath) {
+  FrontEnd f;
+  f.fake.files.files["./-"] = "x";
+  ASSERT_EQ(f.run({"./-", "./-out"}), 0);
+  EXPECT_NE(f.files.input.handle, FakeFileSystem::kInput);
+  EXPECT_EQ(f.fake.files.files.count("./-out"), 1u);
+}
+
+TEST(FrontEnd, AnEmptyArgumentIsGivenAndTheNextOneIsTheOutput) {
+  FrontEnd f;
+  ASSERT_EQ(f.run({"", "out.bat"}), 0);
+  EXPECT_EQ(f.fake.console.screen, kHeading);
+  EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
+  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+}
+
+TEST(FrontEnd, AnswersKeepTheirBlanks) {
+  FrontEnd f;
+  f.fake.files.files["my notes.txt"] = "";
+  f.fake.console.type("my notes.txt\n out \n");
+  ASSERT_EQ(f.run({}), 0);
+  EXPECT_EQ(f.files.output_name, " out ");
+}
+
+TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
+  FrontEnd f;
+  EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
+  EXPECT_EQ(f.fake.console.screen,
+            kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
+  EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 400000"}));
+  EXPECT_EQ(f.fake.files.creates, 0);
+}
+
+TEST(FrontEnd, AnOutputThatCannotBeCreatedShowsTheOtherScreen) {
+  FrontEnd f;
+  f.fake.files.create_errors["dir/"] = kAccessDenied;
+  EXPECT_EQ(f.run({"in.txt", "dir/"}), kAccessDenied);
+  EXPECT_EQ(f.fake.console.screen,
+            kHeading +
+                "<clear><color 5>Blad dysku lub plik dir/ jest otwarty przez inny program\r\n"
+                "<wait>");
+  EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 100000"}));
+}
+
+TEST(FrontEnd, TheFailureScreenExitCodeIsTheErrorNumber) {
+  for (ErrorNumber error : {kPathNotFound, kAccessDenied, kTooManyOpenFiles, kDriveNotReady}) {
+    FrontEnd f;
+    f.fake.files.open_errors["in.txt"] = error;
+    EXPECT_EQ(f.run({"in.txt", "o"}), error);
+  }
+}
+
+TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
+  FrontEnd f;
+  f.fake.files.aliases["./in.txt"] = "in.txt";
+  EXPECT_EQ(f.run({"in.txt", "./in.txt"}), kAccessDenied);
+  EXPECT_EQ(f.fake.files.creates, 0);
+  EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
+  EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
+}
+
+TEST(FrontEnd, DashAsTheOutputOfAFileInputIsTheStandardOutput) {
+  FrontEnd f;
+  f.fake.files.aliases["-"] = "in.txt";  // would be the input if it were a name
+  ASSERT_EQ(f.run({"in.txt", "-"}), 0);
+  EXPECT_EQ(f.files.output.handle, FakeFileSystem::kOutput);
+  EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
+}
+
+TEST(FrontEnd, AnOverlongNameFailsWith3AndIsShownInTheMessage) {
+  FrontEnd f;
+  std::string name(300, 'n');
+  EXPECT_EQ(f.run({name}), kPathNotFound);
+  EXPECT_EQ(f.fake.files.opens, 0);
+  EXPECT_NE(f.fake.console.screen.find("Brak pliku :" + name + "\r\n"), std::string::npos);
+}
+
+TEST(FrontEnd, TheOutputMessageIsCutAt255Characters) {
+  FrontEnd f;
+  std::string name(250, 'o');
+  f.fake.files.create_errors[name] = kAccessDenied;
+  f.run({"in.txt", name});
+  std::string expected = ("Blad dysku lub plik " + name).substr(0, 255);
+  EXPECT_NE(f.fake.console.screen.find("<color 5>" + expected + "\r\n"), std::string::npos);
+}
+
+TEST(FrontEnd, ControlBytesOfANameAreShownAsQuestionMarks) {
+  const std::string title = "\x1b]0;title\x07";
+  {
+    FrontEnd f;
+    EXPECT_EQ(f.run({"a" + title + "\x1b[2J\x7f\x01" "b"}), kFileNotFound);
+    EXPECT_NE(f.fake.console.screen.find("Brak pliku :a?]0;title??[2J??b\r\n"), std::string::npos);
+  }
+  {
+    FrontEnd f;
+    f.fake.files.create_errors["o" + title] = kAccessDenied;
+    EXPECT_EQ(f.run({"in.txt", "o" + title}), kAccessDenied);
+    EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik o?]0;title? jest"), std::string::npos);
+  }
+  {
+    // The files themselves go by their real names.
+    FrontEnd f;
+    f.fake.files.files["in\tput\x1b"] = "";
+    ASSERT_EQ(f.run({"in\tput\x1b", "out\x1b[2J"}), 0);
+    EXPECT_EQ(f.fake.files.files.count("out\x1b[2J"), 1u);
+  }
+}
+
+TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
+  FrontEnd f;
+  f.fake.console.break_flag = true;
+  try {
+    f.run({"nope"});
+    FAIL();
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(f.fake.console.screen, "<flush>^C\r\n");
+}
+
+}  // namespace
+}  // namespace txt2

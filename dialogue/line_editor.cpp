@@ -1,0 +1,62 @@
+#include "dialogue/line_editor.h"
+
+#include "dialogue/screen.h"
+
+namespace txt2 {
+namespace {
+
+constexpr char kRubOut[] = "\b \b";
+
+}  // namespace
+
+std::size_t edit_line(Platform& platform, std::uint8_t* line) {
+  std::size_t length = 0;
+  // How many bytes each character of the line has, to remove it whole.
+  std::uint8_t sizes[kMaxAnswerLength];
+  std::size_t characters = 0;
+  platform.console.begin_answer();
+  for (;;) {
+    Key key = platform.console.read_key();
+    switch (key.kind) {
+      case KeyKind::kBreak:
+        end_by_break(platform);
+      case KeyKind::kCharacter:
+        // A character whose bytes do not all fit is left out whole.
+        if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
+          for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
+          sizes[characters++] = key.size;
+          show(platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
+        }
+        break;
+      case KeyKind::kBackspace:
+        if (characters > 0) {
+          length -= sizes[--characters];
+          show(platform, kRubOut);
+        }
+        break;
+      case KeyKind::kEscape:
+        for (; characters > 0; --characters) show(platform, kRubOut);
+        length = 0;
+        break;
+      case KeyKind::kEnter:
+        show(platform, "\r\n");
+        platform.console.end_answer();
+        line[length++] = 0x0D;
+        line[length++] = 0x0A;
+        return length;
+      case KeyKind::kIgnored:
+        break;
+    }
+  }
+}
+
+TextInput console_input(Platform& platform) {
+  TextInput input;
+  input.platform = &platform;
+  input.source = TextInput::Source::kKeyboard;
+  input.edit_line = edit_line;
+  input.is_open = true;
+  return input;
+}
+
+}  // namespace txt2

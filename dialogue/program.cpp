@@ -1,0 +1,58 @@
+#include "dialogue/program.h"
+
+#include "dialogue/line_editor.h"
+#include "dialogue/runtime_error.h"
+#include "dialogue/screen.h"
+#include "dialogue/usage.h"
+
+namespace txt2 {
+namespace {
+
+// The way from UTF-8 to code page `number`, when the system knows it.
+bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
+  CodePageTable table;
+  return platform.code_pages.table(number, table) && make_code_page(number, table, page);
+}
+
+}  // namespace
+
+int run_program(Platform& platform, const ConverterIdentity& identity,
+                const Arguments& arguments, const Conversion& conversion) {
+  if (arguments.request == Request::kRefused) {
+    platform.process.write_standard_error(
+        refusal_text(identity, arguments.refusal, arguments.refused));
+    return kRefusedExitCode;
+  }
+  if (TextBuffer text = information_asked(identity, arguments); !text.empty()) {
+    // A text that cannot be written ends the run as any failed write does.
+    ErrorNumber error = platform.process.write_standard_output(text);
+    return error == kOk ? 0 : report_runtime_error(platform, error);
+  }
+  CodePage page;
+  TextDecoder decoder;
+  ConversionFiles files;
+  if (arguments.code_page != 0) {
+    if (!prepare_code_page(platform, arguments.code_page, page)) {
+      TextBuffer number;
+      number.append_number(arguments.code_page);
+      platform.process.write_standard_error(
+          refusal_text(identity, Refusal::kUnknownCodePage, number));
+      return kRefusedExitCode;
+    }
+    decoder.page = &page;
+    files.input.decoder = &decoder;
+  }
+  TextInput keyboard = console_input(platform);
+  if (int code = run_front_end(platform, identity, arguments, keyboard, files); code != 0) {
+    return code;
+  }
+  ErrorNumber error = conversion(files, keyboard);
+  // A Ctrl-C during the conversion, which shows nothing more on the screen,
+  // is noticed as it ends.
+  if (platform.console.break_pending()) end_by_break(platform);
+  if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
+  if (error != kOk) return report_runtime_error(platform, error);
+  return 0;
+}
+
+}  // namespace txt2

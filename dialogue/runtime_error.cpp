@@ -1,0 +1,44 @@
+#include "dialogue/runtime_error.h"
+
+namespace txt2 {
+namespace {
+
+// Where the run stopped, as the segment and offset of the program's exit
+// routine; the same for every error.
+constexpr unsigned kErrorSegment = 0x0000;
+constexpr unsigned kErrorOffset = 0x0000;
+
+// `value` in `base`, with leading zeros up to `width` digits.
+void append_digits(TextBuffer& text, unsigned value, unsigned base, int width) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char digits[32];
+  int start = sizeof digits;
+  for (; value > 0 || static_cast<int>(sizeof digits) - start < width; value /= base) {
+    digits[--start] = kDigits[value % base];
+  }
+  text.append(std::string_view(digits + start, sizeof digits - start));
+}
+
+}  // namespace
+
+TextBuffer runtime_error_line(ErrorNumber error) {
+  TextBuffer line;
+  line.append("Runtime error ");
+  append_digits(line, error, 10, 3);
+  line.append(" at ");
+  append_digits(line, kErrorSegment, 16, 4);
+  line.append(':');
+  append_digits(line, kErrorOffset, 16, 4);
+  line.append(".\r\n");
+  return line;
+}
+
+int report_runtime_error(Platform& platform, ErrorNumber error) {
+  const TextBuffer line = runtime_error_line(error);
+  if (platform.process.write_standard_output(line) != kOk) {
+    platform.process.write_standard_error(line);
+  }
+  return error;
+}
+
+}  // namespace txt2

@@ -1,0 +1,63 @@
+#include "dialogue/screen.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "strings/bounded_string.h"
+#include "platform/error_number.h"
+
+namespace txt2 {
+namespace {
+
+void notice_break(Platform& platform) {
+  if (platform.console.break_pending()) end_by_break(platform);
+}
+
+}  // namespace
+
+void end_by_break(Platform& platform) {
+  platform.console.discard_typeahead();
+  platform.console.write("^C\r\n");
+  platform.console.restore();
+  platform.process.exit(kBreakExitCode);
+  std::abort();  // exit does not return
+}
+
+TextBuffer shown_name(std::string_view name) {
+  TextBuffer shown(name);
+  char* c = shown.data();
+  for (char* end = c + shown.size(); c != end; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+  }
+  return shown;
+}
+
+void show(Platform& platform, std::string_view text) {
+  notice_break(platform);
+  platform.console.write(text);
+}
+
+void show_line(Platform& platform, std::string_view text) {
+  // One write for the text and its line end where both fit a line.
+  if (text.size() <= kMaxStringLength) {
+    char line[kMaxStringLength + 2];
+    std::memcpy(line, text.data(), text.size());
+    std::memcpy(line + text.size(), "\r\n", 2);
+    show(platform, std::string_view(line, text.size() + 2));
+    return;
+  }
+  show(platform, text);
+  platform.console.write("\r\n");
+}
+
+void clear_screen(Platform& platform) {
+  notice_break(platform);
+  platform.console.clear();
+}
+
+void set_text_color(Platform& platform, int color) {
+  notice_break(platform);
+  platform.console.set_color(color);
+}
+
+}  // namespace txt2

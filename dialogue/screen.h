@@ -1,0 +1,25 @@
+// Writing to the screen, where a pending Ctrl-Break is noticed.
+#pragma once
+
+#include <string_view>
+
+#include "strings/text_buffer.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+// Ends the run for Ctrl-Break: typeahead thrown away, "^C" and a line end
+// shown, the terminal restored, exit code 255.
+[[noreturn]] void end_by_break(Platform& platform);
+
+// A file name as the screen shows it: each control byte (0x00 to 0x1F and
+// 0x7F) as '?', so that no name can drive the terminal. The file itself is
+// opened by its real name.
+TextBuffer shown_name(std::string_view name);
+
+void show(Platform& platform, std::string_view text);
+void show_line(Platform& platform, std::string_view text);  // text and a line end
+void clear_screen(Platform& platform);
+void set_text_color(Platform& platform, int color);
+
+}  // namespace txt2

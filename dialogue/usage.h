@@ -1,0 +1,25 @@
+// What --help and --version print, and the refusal of a command line.
+#pragma once
+
+#include "dialogue/arguments.h"
+#include "dialogue/converter_identity.h"
+#include "strings/text_buffer.h"
+
+namespace txt2 {
+
+constexpr int kRefusedExitCode = 1;
+
+// "Uzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]" and a line end.
+TextBuffer usage_line(const ConverterIdentity& identity);
+TextBuffer usage_text(const ConverterIdentity& identity);
+TextBuffer version_text(const ConverterIdentity& identity);
+
+// The text to print for --help or --version; empty for every other request.
+TextBuffer information_asked(const ConverterIdentity& identity, const Arguments& arguments);
+
+// For a refused command line: what is wrong, the usage line and where to
+// read more, for the standard error.
+TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
+                        std::string_view refused);
+
+}  // namespace txt2

@@ -1,0 +1,148 @@
+#include "platform/testing/fake_platform.h"
+
+#include <algorithm>
+
+namespace txt2 {
+
+Key FakeConsole::read_key() {
+  if (break_flag) return Key{KeyKind::kBreak, 0, {}};
+  if (keys.empty()) return Key{KeyKind::kEnter, 0, {}};
+  Key key = keys.front();
+  keys.pop_front();
+  if (key.kind == KeyKind::kBreak) break_flag = true;
+  return key;
+}
+
+void FakeConsole::type(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<std::uint8_t>(c);
+    KeyKind kind = byte == '\n'   ? KeyKind::kEnter
+                   : byte == '\b' ? KeyKind::kBackspace
+                   : byte == 0x1B ? KeyKind::kEscape
+                   : byte == 0x03 ? KeyKind::kBreak
+                   : byte < 0x20  ? KeyKind::kIgnored
+                                  : KeyKind::kCharacter;
+    Key key{kind, 0, {}};
+    if (kind == KeyKind::kCharacter) key.bytes[key.size++] = byte;
+    keys.push_back(key);
+  }
+}
+
+void FakeConsole::type_character(std::string_view bytes) {
+  Key key{KeyKind::kCharacter, 0, {}};
+  for (char c : bytes) key.bytes[key.size++] = static_cast<std::uint8_t>(c);
+  keys.push_back(key);
+}
+
+std::string FakeFileSystem::resolve(const std::string& name) const {
+  auto alias = aliases.find(name);
+  return alias == aliases.end() ? name : alias->second;
+}
+
+std::string& FakeFileSystem::contents(Handle handle) {
+  if (handle == kInput) return standard_input;
+  if (handle == kOutput) return standard_output;
+  return files[handles_.at(handle).name];
+}
+
+ErrorNumber FakeFileSystem::open_read(std::string_view name, Handle& handle) {
+  ++opens;
+  std::string key(name);
+  if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
+  const std::string real = resolve(key);
+  if (files.find(real) == files.end()) return kFileNotFound;
+  handle = next_handle_++;
+  handles_[handle] = OpenFile{real, 0, false};
+  open_handles.insert(handle);
+  return kOk;
+}
+
+ErrorNumber FakeFileSystem::create(std::string_view name, Handle& handle) {
+  ++creates;
+  std::string key(name);
+  if (auto e = create_errors.find(key); e != create_errors.end()) return e->second;
+  const std::string real = resolve(key);
+  files[real].clear();
+  handle = next_handle_++;
+  handles_[handle] = OpenFile{real, 0, true};
+  open_handles.insert(handle);
+  return kOk;
+}
+
+ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                                 std::size_t& got) {
+  ++read_calls;
+  got = 0;
+  if (read_error && read_calls > read_fail_after) {
+    if (on_read_error) on_read_error();
+    return read_error;
+  }
+  if (handle != kInput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  std::size_t& position = handle == kInput ? stdin_position_ : handles_[handle].position;
+  const std::string& data = contents(handle);
+  got = std::min({size, read_chunk, data.size() - std::min(position, data.size())});
+  std::copy_n(data.data() + position, got, buffer);
+  position += got;
+  return kOk;
+}
+
+ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& written) {
+  write_sizes.push_back(size);
+  written = 0;
+  if (handle != kOutput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  std::string& data = contents(handle);
+  std::size_t room = write_capacity - std::min(write_capacity, data.size());
+  written = std::min({size, write_chunk, room});
+  data.append(reinterpret_cast<const char*>(buffer), written);
+  return kOk;
+}
+
+bool FakeFileSystem::is_device(Handle handle) {
+  if (handle == kOutput) return standard_output_is_device;
+  auto open = handles_.find(handle);
+  return open != handles_.end() && devices.count(open->second.name) > 0;
+}
+
+bool FakeFileSystem::is_regular_file(Handle handle) {
+  auto open = handles_.find(handle);
+  return open != handles_.end() && devices.count(open->second.name) == 0 &&
+         pipes.count(open->second.name) == 0;
+}
+
+ErrorNumber FakeFileSystem::close(Handle handle) {
+  if (close_error) return close_error;
+  handles_.erase(handle);
+  open_handles.erase(handle);
+  return kOk;
+}
+
+bool FakeFileSystem::same_regular_file(Handle handle, std::string_view name) {
+  auto open = handles_.find(handle);
+  if (open == handles_.end()) return false;
+  const std::string real = resolve(std::string(name));
+  return real == open->second.name && files.count(real) > 0 && devices.count(real) == 0;
+}
+
+CodePageTable FakeCodePages::polish_852() {
+  CodePageTable table;
+  table.fill(kNoCodePoint);
+  for (char32_t c = 0; c < 0x80; ++c) table[c] = c;
+  const std::pair<std::uint8_t, char32_t> high[] = {
+      {0xA5, U'ą'}, {0x86, U'ć'}, {0xA9, U'ę'}, {0x88, U'ł'}, {0xE4, U'ń'}, {0xA2, U'ó'},
+      {0x98, U'ś'}, {0xAB, U'ź'}, {0xBE, U'ż'}, {0xA4, U'Ą'}, {0x8F, U'Ć'}, {0xA8, U'Ę'},
+      {0x9D, U'Ł'}, {0xE3, U'Ń'}, {0xE0, U'Ó'}, {0x97, U'Ś'}, {0x8D, U'Ź'}, {0xBD, U'Ż'},
+      {0xFF, 0x00A0}, {0xAE, U'«'}, {0xAF, U'»'}};
+  for (auto [byte, c] : high) table[byte] = c;
+  return table;
+}
+
+bool FakeCodePages::table(unsigned number, CodePageTable& table) {
+  ++calls;
+  auto known = tables.find(number);
+  if (known == tables.end()) return false;
+  table = known->second;
+  return true;
+}
+
+}  // namespace txt2

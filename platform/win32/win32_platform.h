@@ -1,0 +1,38 @@
+// The real platform on Windows, for the programs' entry points.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/win32/win32_code_pages.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_sound.h"
+
+namespace txt2 {
+
+class Win32Process : public Process {
+ public:
+  explicit Win32Process(Console& console) : console_(console) {}
+  ErrorNumber write_standard_output(std::string_view text) override;
+  void write_standard_error(std::string_view text) override;
+  [[noreturn]] void exit(int code) override;
+
+ private:
+  Console& console_;
+};
+
+class Win32Platform {
+ public:
+  Win32Platform();
+  Platform& platform() { return platform_; }
+
+ private:
+  bool prepared_;  // first: the break handler is there before the console opens
+  Win32Console console_;
+  Win32Speaker speaker_;
+  Win32FileSystem files_;
+  Win32Process process_;
+  Win32CodePages code_pages_;
+  Platform platform_;
+};
+
+}  // namespace txt2

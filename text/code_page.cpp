@@ -1,0 +1,148 @@
+#include "text/code_page.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace txt2 {
+namespace {
+
+constexpr char32_t kAsciiEnd = 0x80;
+
+// The usual ASCII forms of characters that a code page may lack, in
+// ascending order of code point.
+struct StandIn {
+  char32_t code_point;
+  std::string_view form;
+};
+constexpr StandIn kStandIns[] = {
+    {0x00A0, " "},   {0x00AB, "\""},  {0x00AD, "-"},  {0x00BB, "\""},  {0x2010, "-"},
+    {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},   {0x2015, "-"},
+    {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},  {0x201B, "'"},   {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""}, {0x2026, "..."}, {0x202F, " "},
+    {0x2032, "'"},   {0x2033, "\""},  {0x2212, "-"},
+};
+
+// How a character's sequence goes on: its length by the first byte, and the
+// range of the second byte (which rules out overlong forms, surrogates and
+// values past U+10FFFF); 0 for a byte that begins no sequence.
+struct Lead {
+  std::uint8_t length;
+  std::uint8_t second_low;
+  std::uint8_t second_high;
+};
+
+Lead lead_of(std::uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+enum class Decoded { kCharacter, kCutOff, kInvalid };
+
+// The character at in[0..size), size > 0, whose first byte is not ASCII.
+Decoded decode(const std::uint8_t* in, std::size_t size, char32_t& code_point,
+               std::size_t& length) {
+  Lead lead = lead_of(in[0]);
+  if (lead.length == 0) return Decoded::kInvalid;
+  code_point = in[0] & (0xFF >> (lead.length + 1));
+  for (std::size_t i = 1; i < lead.length; ++i) {
+    if (i == size) return Decoded::kCutOff;
+    std::uint8_t low = i == 1 ? lead.second_low : 0x80;
+    std::uint8_t high = i == 1 ? lead.second_high : 0xBF;
+    if (in[i] < low || in[i] > high) return Decoded::kInvalid;
+    code_point = code_point << 6 | (in[i] & 0x3F);
+  }
+  length = lead.length;
+  return Decoded::kCharacter;
+}
+
+// The bytes that stand for a character past ASCII: its own byte, its
+// stand-in, or empty when it has neither.
+std::string_view form_of(const CodePage& page, char32_t code_point, std::uint8_t& byte) {
+  const CodePage::Entry* end = page.high.data() + page.count;
+  const CodePage::Entry* found =
+      std::lower_bound(page.high.data(), end, code_point,
+                       [](const CodePage::Entry& e, char32_t c) { return e.code_point < c; });
+  if (found != end && found->code_point == code_point) {
+    byte = found->byte;
+    return {reinterpret_cast<const char*>(&byte), 1};
+  }
+  const StandIn* stand_in = std::lower_bound(
+      std::begin(kStandIns), std::end(kStandIns), code_point,
+      [](const StandIn& s, char32_t c) { return s.code_point < c; });
+  if (stand_in != std::end(kStandIns) && stand_in->code_point == code_point) {
+    return stand_in->form;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page) {
+  for (char32_t c = 0x20; c < 0x7F; ++c) {
+    if (table[c] != c) return false;
+  }
+  page = CodePage{};
+  page.number = number;
+  for (unsigned byte = kAsciiEnd; byte < table.size(); ++byte) {
+    char32_t c = table[byte];
+    if (c < kAsciiEnd || c == kNoCodePoint) continue;
+    page.high[page.count++] = {c, static_cast<std::uint8_t>(byte)};
+  }
+  CodePage::Entry* end = page.high.data() + page.count;
+  // Of two bytes with one character, the lower one stands for it.
+  std::sort(page.high.data(), end, [](const CodePage::Entry& a, const CodePage::Entry& b) {
+    return a.code_point != b.code_point ? a.code_point < b.code_point : a.byte < b.byte;
+  });
+  page.count = static_cast<std::size_t>(
+      std::unique(page.high.data(), end,
+                  [](const CodePage::Entry& a, const CodePage::Entry& b) {
+                    return a.code_point == b.code_point;
+                  }) -
+      page.high.data());
+  return true;
+}
+
+Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
+                            bool input_ends, std::uint8_t* out, std::size_t room) {
+  Utf8Conversion done;
+  while (done.consumed < size) {
+    const std::uint8_t* at = in + done.consumed;
+    // Runs of ASCII are copied as they are.
+    if (*at < kAsciiEnd) {
+      std::size_t n = 0;
+      std::size_t most = std::min(size - done.consumed, room - done.produced);
+      while (n < most && at[n] < kAsciiEnd) ++n;
+      if (n == 0) break;  // no room
+      std::copy_n(at, n, out + done.produced);
+      done.consumed += n;
+      done.produced += n;
+      continue;
+    }
+    char32_t code_point = 0;
+    std::size_t length = 0;
+    Decoded decoded = decode(at, size - done.consumed, code_point, length);
+    if (decoded == Decoded::kInvalid || (decoded == Decoded::kCutOff && input_ends)) {
+      done.invalid = true;
+      break;
+    }
+    if (decoded == Decoded::kCutOff) break;
+    std::uint8_t byte = 0;
+    std::string_view form = form_of(page, code_point, byte);
+    bool replaced = form.empty();
+    if (replaced) form = "?";
+    if (form.size() > room - done.produced) break;
+    std::copy(form.begin(), form.end(), out + done.produced);
+    done.produced += form.size();
+    done.consumed += length;
+    if (replaced) ++done.replaced;
+  }
+  return done;
+}
+
+}  // namespace txt2

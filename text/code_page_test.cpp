@@ -1,0 +1,154 @@
+#include "text/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/testing/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+CodePage polish() {
+  CodePage page;
+  EXPECT_TRUE(make_code_page(852, FakeCodePages::polish_852(), page));
+  return page;
+}
+
+struct Converted {
+  std::string bytes;
+  Utf8Conversion done;
+};
+
+Converted convert(const CodePage& page, std::string_view utf8, bool input_ends = true,
+                  std::size_t room = 512) {
+  std::uint8_t out[512];
+  Converted c;
+  c.done = convert_utf8(page, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
+                        input_ends, out, room);
+  c.bytes.assign(reinterpret_cast<const char*>(out), c.done.produced);
+  return c;
+}
+
+TEST(CodePage, EachPolishLetterInBothCasesIsItsByteOf852) {
+  struct Case {
+    const char* letter;
+    unsigned char byte;
+  } cases[] = {{"ą", 0xA5}, {"ć", 0x86}, {"ę", 0xA9}, {"ł", 0x88}, {"ń", 0xE4}, {"ó", 0xA2},
+               {"ś", 0x98}, {"ź", 0xAB}, {"ż", 0xBE}, {"Ą", 0xA4}, {"Ć", 0x8F}, {"Ę", 0xA8},
+               {"Ł", 0x9D}, {"Ń", 0xE3}, {"Ó", 0xE0}, {"Ś", 0x97}, {"Ź", 0x8D}, {"Ż", 0xBD}};
+  CodePage page = polish();
+  for (const Case& c : cases) {
+    Converted got = convert(page, c.letter);
+    EXPECT_EQ(got.bytes, std::string(1, static_cast<char>(c.byte))) << c.letter;
+    EXPECT_EQ(got.done.consumed, 2u);
+    EXPECT_EQ(got.done.replaced, 0u);
+  }
+  EXPECT_EQ(convert(page, "Zażółć gęślą jaźń").bytes,
+            "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4");
+}
+
+TEST(CodePage, MissingCharactersBecomeTheirStandInsOrAQuestionMark) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+    std::size_t replaced;
+  } cases[] = {
+      {"„cytat”", "\"cytat\"", 0},
+      {"“a” ‘b’", "\"a\" 'b'", 0},
+      {"raz – dwa — trzy", "raz - dwa - trzy", 0},
+      {"i tak dalej…", "i tak dalej...", 0},
+      {"«a»\u00A0b", "\xAE" "a\xAF\xFF" "b", 0},  // 852 has these: their own bytes
+      {"5 €", "5 ?", 1},
+      {"\U0001F600 ok \u0416", "? ok ?", 2},
+      {"\u00E9", "?", 1},
+      {"\uFEFFx", "?x", 1},  // a byte order mark past the start is a character
+      {"tab\t\r\n\x1A\x7F", "tab\t\r\n\x1A\x7F", 0},
+  };
+  CodePage page = polish();
+  for (const Case& c : cases) {
+    Converted got = convert(page, c.text);
+    EXPECT_EQ(got.bytes, c.bytes) << c.text;
+    EXPECT_EQ(got.done.replaced, c.replaced) << c.text;
+    EXPECT_FALSE(got.done.invalid) << c.text;
+    EXPECT_EQ(got.done.consumed, std::string_view(c.text).size()) << c.text;
+  }
+}
+
+TEST(CodePage, BytesThatAreNotUtf8StopTheConversionWhereTheyBegin) {
+  struct Case {
+    std::string text;
+    std::size_t good;  // bytes before the bad ones
+  } cases[] = {
+      {"ab\x80", 2},                  // a lone continuation byte
+      {"\xBF", 0},
+      {"x\xC4", 1},                   // cut off at the end of the text
+      {"\xE2\x80", 0},
+      {"\xF0\x9F\x98", 0},
+      {"\xC4" "a", 0},                // a lead byte without its continuation
+      {"\xC0\xAF", 0},                // overlong forms
+      {"\xC1\xBF", 0},
+      {"\xE0\x80\xAF", 0},
+      {"\xF0\x80\x80\xAF", 0},
+      {"\xED\xA0\x80", 0},            // a surrogate
+      {"\xF4\x90\x80\x80", 0},        // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0},
+      {"ok\xFF", 2},
+      {"\xC5\x82\xFE", 2},
+  };
+  CodePage page = polish();
+  for (const Case& c : cases) {
+    Converted got = convert(page, c.text);
+    EXPECT_TRUE(got.done.invalid) << testing::PrintToString(c.text);
+    EXPECT_EQ(got.done.consumed, c.good) << testing::PrintToString(c.text);
+  }
+  // The largest and the smallest forms of each length are UTF-8.
+  Converted edges = convert(page, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80"
+                                  "\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_FALSE(edges.done.invalid);
+  EXPECT_EQ(edges.bytes, "\x7F????????");
+}
+
+TEST(CodePage, ACutOffSequenceWaitsForTheRestUnlessTheInputEnds) {
+  CodePage page = polish();
+  Converted got = convert(page, "a\xC5", /*input_ends=*/false);
+  EXPECT_EQ(got.bytes, "a");
+  EXPECT_EQ(got.done.consumed, 1u);
+  EXPECT_FALSE(got.done.invalid);
+  got = convert(page, "\xE2\x80", false);
+  EXPECT_EQ(got.done.consumed, 0u);
+  EXPECT_FALSE(got.done.invalid);
+  // A cut-off sequence that is already wrong is not waited for.
+  EXPECT_TRUE(convert(page, "\xE0\x80", false).done.invalid);
+}
+
+TEST(CodePage, AFormThatDoesNotFitWaitsForTheNextCall) {
+  CodePage page = polish();
+  Converted got = convert(page, "ab…", true, 4);
+  EXPECT_EQ(got.bytes, "ab");
+  EXPECT_EQ(got.done.consumed, 2u);
+  got = convert(page, "abcdef", true, 4);
+  EXPECT_EQ(got.bytes, "abcd");
+  got = convert(page, "ąę", true, 1);
+  EXPECT_EQ(got.bytes, "\xA5");
+  EXPECT_EQ(got.done.consumed, 2u);
+}
+
+TEST(CodePage, OnlyTablesWithAsciiAreDosCodePages) {
+  CodePageTable table = FakeCodePages::polish_852();
+  CodePage page;
+  // Control bytes may stand for graphic characters; they stay themselves.
+  table[0x1A] = 0x2192;
+  table[0x0D] = 0x266A;
+  ASSERT_TRUE(make_code_page(852, table, page));
+  EXPECT_EQ(convert(page, "\r\x1A→").bytes, "\r\x1A?");
+  // Of two bytes with one character, the lower one stands for it.
+  table[0xF0] = U'ł';
+  ASSERT_TRUE(make_code_page(852, table, page));
+  EXPECT_EQ(convert(page, "ł").bytes, "\x88");
+  table['A'] = 0xC1;  // EBCDIC and the like
+  EXPECT_FALSE(make_code_page(37, table, page));
+}
+
+}  // namespace
+}  // namespace txt2

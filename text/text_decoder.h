@@ -1,0 +1,41 @@
+// A text read as UTF-8 and handed on in a code page, block by block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/code_page.h"
+#include "strings/text_buffer.h"
+#include "platform/files.h"
+
+namespace txt2 {
+
+// The file is read in calls of this many bytes.
+constexpr std::size_t kDecoderReadSize = 128;
+
+// The file's bytes not yet converted: at most one read's worth and the start
+// of a character cut off before it.
+struct TextDecoder {
+  const CodePage* page = nullptr;
+  std::uint8_t raw[kDecoderReadSize + 3] = {};
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool raw_ended = false;      // the file gave no more bytes
+  bool at_text_start = true;   // a byte order mark here is dropped
+  std::uint64_t replaced = 0;  // characters written as '?', over the whole run
+};
+
+// Starts again at the first byte of a newly opened file; the count stays.
+void restart(TextDecoder& decoder);
+
+// Fills `block` with up to `size` (at least 3) converted bytes, reading the
+// file one call of kDecoderReadSize bytes at a time when the bytes held are used up.
+// `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
+// after the bytes before them have been handed on.
+ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
+                          std::uint8_t* block, std::size_t size, std::size_t& got);
+
+// "Uwaga: N znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?"
+TextBuffer replacement_warning(unsigned code_page, std::uint64_t replaced);
+
+}  // namespace txt2

@@ -1,0 +1,204 @@
+#include "text/text_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue/program.h"
+#include "text/text_input.h"
+#include "lineconv/target_format.h"
+#include "platform/testing/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+const std::string kPangram = "Zażółć gęślą jaźń";
+const std::string kPangram852 = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4";
+
+// A file read through a TextInput that converts from UTF-8 to 852.
+struct Decoding {
+  FakePlatform fake;
+  CodePage page;
+  TextDecoder decoder;
+  TextInput input;
+  explicit Decoding(const std::string& utf8, std::size_t read_chunk = SIZE_MAX) {
+    EXPECT_TRUE(make_code_page(852, FakeCodePages::polish_852(), page));
+    decoder.page = &page;
+    input.decoder = &decoder;
+    fake.files.files["in.txt"] = utf8;
+    fake.files.read_chunk = read_chunk;
+    EXPECT_EQ(input.open(fake.platform, "in.txt"), kOk);
+  }
+  // Every byte up to the end, and the error that ended the reading.
+  std::string bytes(ErrorNumber& error) {
+    std::string all;
+    for (;;) {
+      bool end = true;
+      if ((error = input.at_end(end)) != kOk || end) return all;
+      std::uint8_t byte;
+      if ((error = input.read_char(byte)) != kOk) return all;
+      all += static_cast<char>(byte);
+    }
+  }
+  std::string bytes() {
+    ErrorNumber error;
+    std::string all = bytes(error);
+    EXPECT_EQ(error, kOk);
+    return all;
+  }
+};
+
+std::size_t blocks_of(std::size_t size) { return (size + 127) / 128; }
+
+TEST(TextDecoder, ConvertsAsItReadsWithOneReadPer128Bytes) {
+  std::string letters;
+  for (int i = 0; i < 300; ++i) letters += "ł";
+  Decoding d(kPangram + "\r\n" + letters);
+  BoundedString line;
+  ASSERT_EQ(d.input.read_line(line), kOk);
+  EXPECT_EQ(line.str(), kPangram852);
+  ASSERT_EQ(d.input.read_line(line), kOk);
+  // 255 letters of two bytes each are one character each again.
+  EXPECT_EQ(line.str(), std::string(255, '\x88'));
+  bool end = false;
+  ASSERT_EQ(d.input.at_end(end), kOk);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(d.fake.files.read_calls,
+            static_cast<int>(blocks_of(kPangram.size() + 2 + letters.size())) + 1);
+}
+
+TEST(TextDecoder, ASequenceSplitByTheBlockBoundaryIsDecodedWhole) {
+  struct Case {
+    const char* character;
+    const char* form;
+  } cases[] = {{"ż", "\xBE"}, {"…", "..."}, {"€", "?"}, {"\U0001F600", "?"}};
+  for (const Case& c : cases) {
+    std::size_t length = std::string_view(c.character).size();
+    // The boundary falls after each of the character's bytes but the last.
+    for (std::size_t before = 1; before < length; ++before) {
+      std::string prefix(128 - before, 'a');
+      Decoding d(prefix + c.character + "b" + std::string(200, 'c'));
+      EXPECT_EQ(d.bytes(), prefix + c.form + "b" + std::string(200, 'c'))
+          << c.character << " " << before;
+    }
+  }
+}
+
+TEST(TextDecoder, AByteOrderMarkAtTheVeryStartIsDropped) {
+  struct Case {
+    std::string text;
+    std::size_t chunk;
+    std::string bytes;
+  } cases[] = {
+      {"\xEF\xBB\xBFżaba", SIZE_MAX, "\xBE" "aba"},
+      {"\xEF\xBB\xBFżaba", 1, "\xBE" "aba"},  // the mark arrives a byte at a time
+      {"\xEF\xBB\xBF", SIZE_MAX, ""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", SIZE_MAX, "?"},
+      {"a\xEF\xBB\xBF", SIZE_MAX, "a?"},
+      {"ża", 1, "\xBE" "a"},
+  };
+  for (const Case& c : cases) {
+    Decoding d(c.text, c.chunk);
+    EXPECT_EQ(d.bytes(), c.bytes) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(TextDecoder, OpeningAgainStartsTheTextAgainAndKeepsTheCount) {
+  Decoding d("\xEF\xBB\xBF€ż");
+  EXPECT_EQ(d.bytes(), "?\xBE");
+  ASSERT_EQ(d.input.open(d.fake.platform, "in.txt"), kOk);
+  EXPECT_EQ(d.bytes(), "?\xBE");
+  EXPECT_EQ(d.decoder.replaced, 2u);
+}
+
+TEST(TextDecoder, BytesThatAreNotUtf8End13AfterTheGoodOnes) {
+  struct Case {
+    std::string text;
+    std::string good;
+  } cases[] = {
+      {"ab\x80" "cd", "ab"},
+      {"abc\xC5", "abc"},                              // cut off at the end
+      {std::string(127, 'x') + "\xC5", std::string(127, 'x')},
+      {"\xEF\xBB", ""},                                // half a byte order mark
+      {"\xC0\x80", ""},                                // overlong
+      {"ż\xE0\x9F\xBF", "\xBE"},
+  };
+  for (const Case& c : cases) {
+    Decoding d(c.text);
+    ErrorNumber error;
+    EXPECT_EQ(d.bytes(error), c.good) << testing::PrintToString(c.text);
+    EXPECT_EQ(error, kInvalidData) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(TextDecoder, TheWarningNamesTheCountAndTheCodePage) {
+  EXPECT_EQ(replacement_warning(852, 3).view(),
+            "Uwaga: 3 znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?");
+}
+
+// Whole runs of a line converter's kind on the fakes.
+struct ConvertedRun {
+  FakePlatform fake;
+  int code = -1;
+  std::string written;
+  ConvertedRun(std::vector<const char*> words, const std::string& text) {
+    fake.code_pages.tables[852] = FakeCodePages::polish_852();
+    // A code page the system knows that is not one of DOS (EBCDIC).
+    fake.code_pages.tables[37] = FakeCodePages::polish_852();
+    fake.code_pages.tables[37]['A'] = 0xC1;
+    fake.files.files["in.txt"] = text;
+    words.insert(words.begin(), "txt2bat");
+    code = run_program(fake.platform, bat_format.identity,
+                       arguments_from(static_cast<int>(words.size()), words.data()),
+                       [this](ConversionFiles& files, TextInput&) {
+                         BoundedString line;
+                         for (;;) {
+                           bool end = true;
+                           if (ErrorNumber e = files.input.at_end(end); e != kOk) return e;
+                           if (end) break;
+                           if (ErrorNumber e = files.input.read_line(line); e != kOk) return e;
+                           files.output.write_line(line.view());
+                         }
+                         files.input.close();
+                         return files.output.close();
+                       });
+    written = fake.files.files["out"];
+  }
+};
+
+TEST(CodePageRun, TheOptionConvertsTheTextAndWarnsAfterTheLastLine) {
+  ConvertedRun r({"--codepage=852", "in.txt", "out"}, "„" + kPangram + "” €\n€\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.written, "\"" + kPangram852 + "\" ?\r\n?\r\n");
+  EXPECT_TRUE(r.fake.console.screen.ends_with(
+      "\r\nUwaga: 2 znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?\r\n"));
+}
+
+TEST(CodePageRun, NoWarningWithoutReplacementsAndNoTablesWithoutTheOption) {
+  ConvertedRun with({"--codepage=852", "in.txt", "out"}, kPangram);
+  EXPECT_EQ(with.written, kPangram852 + "\r\n");
+  EXPECT_EQ(with.fake.console.screen.find("Uwaga"), std::string::npos);
+  ConvertedRun without({"in.txt", "out"}, kPangram + "\x80");
+  EXPECT_EQ(without.written, kPangram + "\x80\r\n");
+  EXPECT_EQ(without.fake.code_pages.calls, 0);
+}
+
+TEST(CodePageRun, TextThatIsNotUtf8EndsTheRunWithRuntimeError13) {
+  ConvertedRun r({"--codepage=852", "in.txt", "out"}, "ok\r\n\xC5");
+  EXPECT_EQ(r.code, 13);
+  EXPECT_EQ(r.fake.process.standard_output, "Runtime error 013 at 0000:0000.\r\n");
+}
+
+TEST(CodePageRun, ACodePageTheSystemLacksIsRefusedBeforeAnythingHappens) {
+  for (const char* number : {"999", "37"}) {
+    ConvertedRun r({"--codepage", number, "in.txt", "out"}, "x");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.fake.process.standard_error.starts_with(
+        "txt2bat: nieznana strona kodowa " + std::string(number) + " ("));
+    EXPECT_EQ(r.fake.console.screen, "");
+    EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);
+  }
+}
+
+}  // namespace
+}  // namespace txt2

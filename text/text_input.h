@@ -1,0 +1,84 @@
+// Files read as text: lines ending at CR LF, CR or LF alone, 0x1A ending
+// the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "strings/bounded_string.h"
+#include "text/text_decoder.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+constexpr std::size_t kBlockSize = 128;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+struct TextInput {
+  enum class Source : std::uint8_t { kFile, kKeyboard };
+
+  // Opens a file by its whole name; an empty name or "-" is the standard
+  // input, which the system has open already.
+  ErrorNumber open(Platform& system, std::string_view name);
+  // At most `limit` characters of the current line, its end not consumed.
+  ErrorNumber read_text(std::size_t limit, BoundedString& text);
+  ErrorNumber skip_line();
+  ErrorNumber read_line(BoundedString& line);
+  // At most `limit` characters of the line copied to `text` (`size` tells
+  // how many), the rest of the line and its end consumed.
+  ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
+  // The bytes waiting up to the next 0x1A, consumed at once: a run of the
+  // block (the next one is fetched when it is used up), valid until the next
+  // operation. Empty when at_end holds.
+  ErrorNumber read_bytes(std::string_view& bytes);
+  // The next byte, whatever it is; 0x1A when no byte is left.
+  ErrorNumber read_char(std::uint8_t& byte);
+  // True when no byte is left or the next one is 0x1A.
+  ErrorNumber at_end(bool& end);
+  // Releases the file when it was opened by name.
+  ErrorNumber close();
+
+  Platform* platform = nullptr;
+  Source source = Source::kFile;
+  bool is_open = false;
+  bool owns_handle = false;  // opened by name, released at close
+  Handle handle = -1;
+  alignas(32) std::uint8_t block[kBlockSize] = {};
+  std::size_t position = 0;  // next byte of the block
+  std::size_t valid = 0;     // bytes of the block fetched
+  // Which of the fetched bytes end a line (CR, LF, 0x1A), one bit each,
+  // found for the whole block when a line is first looked for in it.
+  std::uint64_t line_stops[kBlockSize / 64] = {};
+  bool stops_found = false;
+  // Whether the processor compares 32 bytes at once (AVX2) for them.
+  bool wide_compare = false;
+  // A file whose fetch yielded no byte has none left: it is never asked
+  // again, so one end-of-file typed at a terminal ends the text.
+  bool exhausted = false;
+  // When set, the file is UTF-8 and its blocks come converted to a code page.
+  TextDecoder* decoder = nullptr;
+  // The keyboard's source: edits one line into the block (room for 128
+  // bytes), its characters followed by CR LF, and gives how many bytes.
+  std::size_t (*edit_line)(Platform& platform, std::uint8_t* block) = nullptr;
+
+ private:
+  // Makes sure a byte of the block is waiting, fetching the next block when
+  // the last one is used up. False when no byte is left.
+  bool fill(ErrorNumber& error) { return position < valid || fetch(error); }
+  bool fetch(ErrorNumber& error);
+  // The first byte from `from` on (a byte of the block) that ends a line,
+  // or `valid` when none does.
+  std::size_t line_end_from(std::size_t from);
+  void find_line_stops();
+  // Hands `take` each run of the line's text up to `limit` characters; the
+  // second also consumes the rest of the line and its end.
+  template <class Take>
+  ErrorNumber read_runs(std::size_t limit, Take take);
+  template <class Take>
+  ErrorNumber read_line_runs(std::size_t limit, Take take);
+};
+
+}  // namespace txt2

@@ -1,0 +1,138 @@
+#include "text/text_output.h"
+
+#include <cstring>
+
+#include "text/names.h"
+
+namespace txt2 {
+namespace {
+
+// Hands bytes to the file system as one block. A disk file that takes only
+// part of them is full (101); a device takes the rest in further calls.
+ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t written = 0;
+    ErrorNumber e = output.platform->files.write(output.handle, bytes + done, size - done, written);
+    if (e != kOk) return e;
+    done += written;
+    if (done < size && (!output.is_device || written == 0)) return kDiskWriteError;
+  }
+  return kOk;
+}
+
+// Hands the block to the file system; it is empty afterwards, whatever came of it.
+ErrorNumber hand_over(TextOutput& output) {
+  std::size_t size = output.fill;
+  output.fill = 0;
+  return write_block(output, output.block, size);
+}
+
+// The bytes go into the block, and each block filled is handed over; whole
+// blocks of bytes met while the block is empty are handed over from where
+// they are, which writes the very same blocks.
+inline ErrorNumber append(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return kOk;
+  std::size_t room = kBlockSize - output.fill;
+  if (size < room) {
+    std::memcpy(output.block + output.fill, bytes, size);
+    output.fill += size;
+    return kOk;
+  }
+  std::memcpy(output.block + output.fill, bytes, room);
+  output.fill = kBlockSize;
+  bytes += room;
+  size -= room;
+  if (ErrorNumber e = hand_over(output); e != kOk) return e;
+  for (; size >= kBlockSize; bytes += kBlockSize, size -= kBlockSize) {
+    if (ErrorNumber e = write_block(output, bytes, kBlockSize); e != kOk) return e;
+  }
+  std::memcpy(output.block, bytes, size);
+  output.fill = size;
+  return kOk;
+}
+
+inline ErrorNumber append(TextOutput& output, std::string_view bytes) {
+  return append(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Ends one writing operation: a device is passed its bytes at once.
+ErrorNumber finish(TextOutput& output) {
+  if (output.is_device && output.fill > 0) return hand_over(output);
+  return kOk;
+}
+
+}  // namespace
+
+ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
+  if (is_open) close();
+  platform = &system;
+  fill = 0;
+  if (names_standard_handle(name)) {
+    handle = system.files.standard_output_handle();
+    owns_handle = false;
+  } else {
+    if (!name_fits(name)) return kPathNotFound;
+    Handle created;
+    if (ErrorNumber e = system.files.create(name, created); e != kOk) return e;
+    handle = created;
+    owns_handle = true;
+  }
+  is_device = system.files.is_device(handle);
+  is_open = true;
+  return kOk;
+}
+
+ErrorNumber TextOutput::write_text(std::string_view text) {
+  if (!is_open) return kNotOpenForOutput;
+  if (ErrorNumber e = append(*this, text); e != kOk) return e;
+  return finish(*this);
+}
+
+ErrorNumber TextOutput::write_line(std::string_view text) {
+  return write_line(std::span<const std::string_view>(&text, 1));
+}
+
+ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
+  if (!is_open) return kNotOpenForOutput;
+  for (std::string_view piece : pieces) {
+    if (ErrorNumber e = append(*this, piece); e != kOk) return e;
+  }
+  if (ErrorNumber e = append(*this, "\r\n"); e != kOk) return e;
+  return finish(*this);
+}
+
+ErrorNumber TextOutput::write_byte(std::uint8_t byte) {
+  if (!is_open) return kNotOpenForOutput;
+  if (ErrorNumber e = append(*this, &byte, 1); e != kOk) return e;
+  return finish(*this);
+}
+
+ErrorNumber TextOutput::write_in_place(std::size_t size) {
+  if (!is_open) return kNotOpenForOutput;
+  std::size_t end = fill + size;
+  std::size_t done = 0;
+  for (; end - done >= kBlockSize; done += kBlockSize) {
+    if (ErrorNumber e = write_block(*this, block + done, kBlockSize); e != kOk) {
+      fill = 0;
+      return e;
+    }
+  }
+  fill = end - done;
+  if (done > 0) std::memmove(block, block + done, fill);
+  return finish(*this);
+}
+
+ErrorNumber TextOutput::close() {
+  if (!is_open) return kFileNotOpen;
+  ErrorNumber error = hand_over(*this);
+  is_open = false;
+  if (owns_handle) {
+    owns_handle = false;
+    ErrorNumber e = platform->files.close(handle);
+    if (error == kOk) error = e;
+  }
+  return error;
+}
+
+}  // namespace txt2

@@ -1,0 +1,45 @@
+// Files written as text or bytes, in 128-byte blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "text/text_input.h"
+#include "platform/platform.h"
+
+namespace txt2 {
+
+struct TextOutput {
+  // Creates (or truncates) a file by its whole name; an empty name or "-"
+  // is the standard output, which the system has open already.
+  ErrorNumber create(Platform& system, std::string_view name);
+  ErrorNumber write_text(std::string_view text);
+  // The text followed by CR LF.
+  ErrorNumber write_line(std::string_view text);
+  // The pieces one after the other, then CR LF: one writing operation.
+  ErrorNumber write_line(std::span<const std::string_view> pieces);
+  ErrorNumber write_byte(std::uint8_t byte);
+  // Where a line of up to kLineRoom bytes may be put together in place, to be
+  // written with write_in_place.
+  std::uint8_t* line_room() { return block + fill; }
+  // The `size` bytes put at line_room(): one writing operation.
+  ErrorNumber write_in_place(std::size_t size);
+  // Hands over the pending bytes; releases the file when it was created by name.
+  ErrorNumber close();
+
+  Platform* platform = nullptr;
+  bool is_open = false;
+  bool owns_handle = false;  // created by name, released at close
+  bool is_device = false;    // a character device gets every write at once
+  Handle handle = -1;
+  // The bytes not yet handed over (less than a block), with room behind them
+  // for a whole line and some to spare.
+  static constexpr std::size_t kLineRoom = 288;
+  static_assert(kLineRoom >= kMaxStringLength + 2);
+  std::uint8_t block[kBlockSize + kLineRoom] = {};
+  std::size_t fill = 0;
+};
+
+}  // namespace txt2

@@ -1,0 +1,148 @@
+#include "text/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+struct Writer {
+  FakePlatform fake;
+  TextOutput output;
+  explicit Writer(bool device = false) {
+    if (device) fake.files.devices.insert("out");
+    EXPECT_EQ(output.create(fake.platform, "out"), kOk);
+  }
+  std::string& file() { return fake.files.files["out"]; }
+};
+
+TEST(TextOutput, DiskFilesGetWholeBlocksAndTheRestAtClose) {
+  Writer w;
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(w.output.write_byte('a'), kOk);
+  EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128}));
+  ASSERT_EQ(w.output.close(), kOk);
+  EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128, 44}));
+  EXPECT_EQ(w.file(), std::string(300, 'a'));
+}
+
+TEST(TextOutput, DevicesGetEveryWritingOperationAtOnce) {
+  Writer w(true);
+  ASSERT_EQ(w.output.write_text("ab"), kOk);
+  ASSERT_EQ(w.output.write_line("c"), kOk);
+  ASSERT_EQ(w.output.write_byte('d'), kOk);
+  EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{2, 3, 1}));
+  EXPECT_EQ(w.file(), "abc\r\nd");
+}
+
+TEST(TextOutput, StandardOutputIsAskedWhetherItIsADevice) {
+  FakePlatform fake;
+  fake.files.standard_output_is_device = true;
+  TextOutput output;
+  ASSERT_EQ(output.create(fake.platform, ""), kOk);
+  EXPECT_EQ(fake.files.creates, 0);
+  EXPECT_TRUE(output.is_device);
+  output.write_line("x");
+  EXPECT_EQ(fake.files.standard_output, "x\r\n");
+  EXPECT_EQ(output.close(), kOk);
+}
+
+TEST(TextOutput, NothingIsAppendedToTheBytesWritten) {
+  Writer w;
+  ASSERT_EQ(w.output.close(), kOk);
+  EXPECT_EQ(w.file(), "");
+  Writer v;
+  v.output.write_line("");
+  v.output.write_byte(0x1A);
+  v.output.close();
+  EXPECT_EQ(v.file(), "\r\n\x1a");
+}
+
+TEST(TextOutput, ADiskFileThatTakesPartOfABlockIsFull) {
+  Writer w;
+  w.fake.files.write_capacity = 200;
+  std::string text(128, 'x');
+  EXPECT_EQ(w.output.write_text(text), kOk);
+  EXPECT_EQ(w.output.write_text(text), kDiskWriteError);
+  EXPECT_EQ(w.file().size(), 200u);
+}
+
+TEST(TextOutput, FullDiskCanShowOnlyAtClose) {
+  Writer w;
+  w.fake.files.write_capacity = 10;
+  EXPECT_EQ(w.output.write_line("twenty characters..."), kOk);
+  EXPECT_EQ(w.output.close(), kDiskWriteError);
+}
+
+TEST(TextOutput, ADeviceThatTakesPartOfABlockGetsTheRestInFurtherCalls) {
+  Writer w(true);
+  w.fake.files.write_chunk = 3;
+  ASSERT_EQ(w.output.write_text("abcdefgh"), kOk);
+  EXPECT_EQ(w.file(), "abcdefgh");
+  EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{8, 5, 2}));
+}
+
+TEST(TextOutput, ALinePutInPlaceIsHandedOverAsIfWrittenPieceByPiece) {
+  // A disk file keeps 20 bytes pending: with a line of 250 they make two
+  // whole blocks and 14 kept. A device took the 20 at once: a block and the
+  // rest of the line.
+  std::string line(248, 'x');
+  line += "\r\n";
+  for (bool device : {false, true}) {
+    Writer w(device);
+    ASSERT_EQ(w.output.write_text(std::string(20, 'p')), kOk);
+    w.fake.files.write_sizes.clear();
+    std::memcpy(w.output.line_room(), line.data(), line.size());
+    ASSERT_EQ(w.output.write_in_place(line.size()), kOk);
+    const std::vector<std::size_t> blocks = device ? std::vector<std::size_t>{128, 122}
+                                                   : std::vector<std::size_t>{128, 128};
+    EXPECT_EQ(w.fake.files.write_sizes, blocks) << device;
+    ASSERT_EQ(w.output.write_line("y"), kOk);
+    ASSERT_EQ(w.output.close(), kOk);
+    EXPECT_EQ(w.file(), std::string(20, 'p') + line + "y\r\n") << device;
+  }
+  Writer w;
+  w.fake.files.write_capacity = 100;
+  std::memcpy(w.output.line_room(), line.data(), line.size());
+  EXPECT_EQ(w.output.write_in_place(line.size()), kDiskWriteError);
+  EXPECT_EQ(w.output.close(), kOk);  // nothing is left to hand over
+  EXPECT_EQ(w.fake.files.write_sizes, std::vector<std::size_t>{128});
+  TextOutput closed;
+  EXPECT_EQ(closed.write_in_place(0), kNotOpenForOutput);
+}
+
+TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
+  FakePlatform fake;
+  TextOutput output;
+  fake.files.create_errors["ro"] = kAccessDenied;
+  EXPECT_EQ(output.create(fake.platform, "ro"), kAccessDenied);
+  EXPECT_EQ(output.write_text("x"), kNotOpenForOutput);
+  EXPECT_EQ(output.write_line("x"), kNotOpenForOutput);
+  EXPECT_EQ(output.write_byte('x'), kNotOpenForOutput);
+  EXPECT_EQ(output.close(), kFileNotOpen);
+  EXPECT_EQ(output.create(fake.platform, std::string(256, 'n')), kPathNotFound);
+  EXPECT_EQ(fake.files.creates, 1);
+}
+
+TEST(TextOutput, CreatingAgainWritesThePendingBytesAndTruncates) {
+  Writer w;
+  w.output.write_text("first");
+  ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
+  EXPECT_EQ(w.file(), "");
+  EXPECT_EQ(w.fake.files.open_handles.size(), 1u);
+}
+
+TEST(TextOutput, StandardOutputIsNeverReleased) {
+  FakePlatform fake;
+  fake.files.close_error = 6;  // any close call would fail
+  TextOutput output;
+  ASSERT_EQ(output.create(fake.platform, ""), kOk);
+  EXPECT_EQ(output.close(), kOk);
+}
+
+}  // namespace
+}  // namespace txt2
