@@ -30,40 +30,68 @@ void take_code_page(Arguments& arguments, std::string_view value) {
   arguments.code_page = number;
 }
 
+std::string_view word_at(const char* const* argv, int i) {
+  return argv[i] != nullptr ? argv[i] : "";
+}
+
+// Takes the word at `i` when it is a known option (and the value that
+// follows "--codepage"), moving `i` past what it took. False for any other
+// word, which is left as it is.
+bool take_known_option(Arguments& arguments, int argc, const char* const* argv, int& i) {
+  std::string_view word = word_at(argv, i);
+  if (word == "--help" || word == "-h") {
+    arguments.request = Request::kHelp;
+  } else if (word == "--version") {
+    arguments.request = Request::kVersion;
+  } else if (word == "--exact") {
+    arguments.exact = true;
+  } else if (word.size() > kCodePageOption.size() &&
+             std::string_view(word.data(), kCodePageOption.size()) == kCodePageOption &&
+             word[kCodePageOption.size()] == '=') {
+    take_code_page(arguments, std::string_view(word.data() + kCodePageOption.size() + 1,
+                                                word.size() - kCodePageOption.size() - 1));
+  } else if (word == kCodePageOption) {
+    if (i + 1 < argc && argv[i + 1] != nullptr) {
+      take_code_page(arguments, argv[++i]);
+    } else {
+      refuse(arguments, Refusal::kMissingValue, word);
+    }
+  } else {
+    return false;
+  }
+  ++i;
+  return true;
+}
+
 }  // namespace
 
 Arguments arguments_from(int argc, const char* const* argv) {
   Arguments arguments;
   int i = 1;
-  // The options, up to "--", the first name or the first word that decides.
-  for (; i < argc && arguments.request == Request::kConvert; ++i) {
-    std::string_view word = argv[i] != nullptr ? argv[i] : "";
-    if (word.size() < 2 || word[0] != '-') break;
+  while (i < argc && arguments.request == Request::kConvert) {
+    std::string_view word = word_at(argv, i);
     if (word == "--") {
-      ++i;
+      for (++i; i < argc; ++i) arguments.words.add(word_at(argv, i));
       break;
     }
-    if (word == "--help") {
-      arguments.request = Request::kHelp;
-    } else if (word == "--version") {
-      arguments.request = Request::kVersion;
-    } else if (word.starts_with(kCodePageOption) && word.size() > kCodePageOption.size() &&
-               word[kCodePageOption.size()] == '=') {
-      take_code_page(arguments, std::string_view(word.data() + kCodePageOption.size() + 1,
-                                                  word.size() - kCodePageOption.size() - 1));
-    } else if (word == kCodePageOption) {
-      if (i + 1 < argc && argv[i + 1] != nullptr) {
-        take_code_page(arguments, argv[++i]);
-      } else {
-        refuse(arguments, Refusal::kMissingValue, word);
-      }
-    } else {
+    if (take_known_option(arguments, argc, argv, i)) continue;
+    if (arguments.words.empty() && word.size() >= 2 && word[0] == '-') {
       refuse(arguments, Refusal::kUnknownOption, word);
+      break;
     }
+    arguments.words.add(word);
+    ++i;
   }
-  if (arguments.request != Request::kConvert) return arguments;
-  for (; i < argc; ++i) arguments.words.add(argv[i] != nullptr ? argv[i] : "");
+  if (arguments.request != Request::kConvert) arguments.words = Words();
   return arguments;
+}
+
+void refuse_extra_words(Arguments& arguments, std::size_t taken) {
+  if (arguments.request != Request::kConvert || arguments.words.size() <= taken ||
+      taken >= Words::kKept) {
+    return;
+  }
+  refuse(arguments, Refusal::kExtraWord, arguments.words.kept[taken]);
 }
 
 std::string_view argument(const Arguments& arguments, std::size_t n) {

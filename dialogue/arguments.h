@@ -1,4 +1,4 @@
-// The command line: options first, then the names, each whole.
+// The command line: options and names, each word whole.
 #pragma once
 
 #include <array>
@@ -22,13 +22,15 @@ enum class Refusal : std::uint8_t {
   kUnknownOption,    // `refused` is the word
   kMissingValue,     // `refused` is the option that wants a value
   kUnknownCodePage,  // `refused` is the value given
+  kExtraWord,        // `refused` is the first word past those the program takes
 };
 
-// The words after the options: names and txt2com's pause, empty ones
+// The words that are no options: names and txt2com's pause, empty ones
 // included. They are views of the command line, which lasts the whole run;
-// the programs take three words at most, and more are counted but not kept.
+// the programs take three words at most, and one more is kept to be named
+// when it is refused; more are counted but not kept.
 struct Words {
-  static constexpr std::size_t kKept = 3;
+  static constexpr std::size_t kKept = 4;
 
   Words() = default;
   Words(std::initializer_list<std::string_view> words) {
@@ -51,6 +53,8 @@ struct Arguments {
   // --codepage=N: the text is UTF-8, to be written in DOS code page N; 0
   // when the text's bytes pass unchanged.
   unsigned code_page = 0;
+  // --exact: the file shows every text line as it is, as far as its target can.
+  bool exact = false;
   Refusal refusal = Refusal::kNone;
   // A view of the command line, as the words are.
   std::string_view refused = {};
@@ -58,9 +62,16 @@ struct Arguments {
 
 // The shell has already split and unquoted the words. Before the names, a
 // word that begins with '-' is an option, except "-" alone (a name: the
-// standard input or output); "--" ends the options. The first --help,
-// --version or refused option decides the request; the rest is not looked at.
+// standard input or output); after the first name only the known options
+// are, as GNU tools take them, and any other word is a name. "--" ends the
+// options. The first --help, --version or refused option decides the
+// request; the rest is not looked at.
 Arguments arguments_from(int argc, const char* const* argv);
+
+// Refuses the first word past the `taken` ones a program uses (a word past
+// the last name would otherwise be dropped without a word, whatever it
+// meant), unless the command line asks for something else already.
+void refuse_extra_words(Arguments& arguments, std::size_t taken);
 
 // Argument n, counted from 1; empty when it does not exist or is empty.
 std::string_view argument(const Arguments& arguments, std::size_t n);

@@ -20,40 +20,53 @@ Arguments parse(std::vector<const char*> words) {
 }
 
 TEST(Arguments, NamesAreKeptWholeEmptyOnesIncluded) {
-  Arguments a = parse({"", "my notes.txt", "", "-"});
+  Arguments a = parse({"", "my notes.txt", "", "-", "fifth"});
   EXPECT_EQ(a.request, Request::kConvert);
-  // A fourth word is counted, but no program takes it.
-  EXPECT_EQ(kept(a), (std::vector<std::string>{"", "my notes.txt", ""}));
-  EXPECT_TRUE(has_argument(a, 4));
-  EXPECT_EQ(argument(a, 4), "");
-  EXPECT_FALSE(has_argument(a, 5));
+  // A fourth word is kept to be named when it is refused; a fifth is counted.
+  EXPECT_EQ(kept(a), (std::vector<std::string>{"", "my notes.txt", "", "-"}));
+  EXPECT_TRUE(has_argument(a, 5));
+  EXPECT_EQ(argument(a, 5), "");
+  EXPECT_FALSE(has_argument(a, 6));
   EXPECT_EQ(argument(a, 2), "my notes.txt");
   EXPECT_EQ(argument(a, 1), "");
   EXPECT_EQ(argument(a, 9), "");
   EXPECT_EQ(a.code_page, 0u);
 }
 
-TEST(Arguments, OptionsComeBeforeTheNames) {
+TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
   struct Case {
     std::vector<const char*> words;
     Request request;
     unsigned code_page;
+    bool exact;
     std::vector<std::string> names;
   } cases[] = {
-      {{"--codepage=852", "a", "b"}, Request::kConvert, 852, {"a", "b"}},
-      {{"--codepage", "437", "a"}, Request::kConvert, 437, {"a"}},
-      {{"--codepage=852", "--codepage=866"}, Request::kConvert, 866, {}},
-      {{"--", "--help", "-x"}, Request::kConvert, 0, {"--help", "-x"}},
-      {{"--codepage=850", "--", "--", "b"}, Request::kConvert, 850, {"--", "b"}},
-      {{"a", "--help", "--codepage=852"}, Request::kConvert, 0, {"a", "--help", "--codepage=852"}},
-      {{"-", "-x"}, Request::kConvert, 0, {"-", "-x"}},
-      {{"", "-x"}, Request::kConvert, 0, {"", "-x"}},
-      {{"--help"}, Request::kHelp, 0, {}},
-      {{"--version"}, Request::kVersion, 0, {}},
-      {{"--codepage=852", "--help", "a"}, Request::kHelp, 852, {}},
-      {{"--version", "--help"}, Request::kVersion, 0, {}},
-      {{"--help", "--bogus"}, Request::kHelp, 0, {}},
-      {{"--bogus", "--help"}, Request::kRefused, 0, {}},
+      {{"--codepage=852", "a", "b"}, Request::kConvert, 852, false, {"a", "b"}},
+      {{"--codepage", "437", "a"}, Request::kConvert, 437, false, {"a"}},
+      {{"--codepage=852", "--codepage=866"}, Request::kConvert, 866, false, {}},
+      {{"--", "--help", "-x"}, Request::kConvert, 0, false, {"--help", "-x"}},
+      {{"--codepage=850", "--", "--", "b"}, Request::kConvert, 850, false, {"--", "b"}},
+      // After the first name the known options are options; other words are names.
+      {{"a", "b", "--codepage=852"}, Request::kConvert, 852, false, {"a", "b"}},
+      {{"a", "--codepage", "852", "b"}, Request::kConvert, 852, false, {"a", "b"}},
+      {{"a.txt", "A.COM", "2", "--codepage=852"}, Request::kConvert, 852, false,
+       {"a.txt", "A.COM", "2"}},
+      {{"a.txt", "A.COM", "-1"}, Request::kConvert, 0, false, {"a.txt", "A.COM", "-1"}},
+      {{"a", "-x", "--bogus"}, Request::kConvert, 0, false, {"a", "-x", "--bogus"}},
+      {{"a", "--", "--exact"}, Request::kConvert, 0, false, {"a", "--exact"}},
+      {{"--exact", "a", "b"}, Request::kConvert, 0, true, {"a", "b"}},
+      {{"a", "b", "--exact"}, Request::kConvert, 0, true, {"a", "b"}},
+      {{"a", "--help", "--codepage=852"}, Request::kHelp, 0, false, {}},
+      {{"-", "-x"}, Request::kConvert, 0, false, {"-", "-x"}},
+      {{"", "-x"}, Request::kConvert, 0, false, {"", "-x"}},
+      {{"--help"}, Request::kHelp, 0, false, {}},
+      {{"-h"}, Request::kHelp, 0, false, {}},
+      {{"a", "-h"}, Request::kHelp, 0, false, {}},
+      {{"--version"}, Request::kVersion, 0, false, {}},
+      {{"--codepage=852", "--help", "a"}, Request::kHelp, 852, false, {}},
+      {{"--version", "--help"}, Request::kVersion, 0, false, {}},
+      {{"--help", "--bogus"}, Request::kHelp, 0, false, {}},
+      {{"--bogus", "--help"}, Request::kRefused, 0, false, {}},
   };
   for (const Case& c : cases) {
     Arguments a = parse(c.words);
@@ -61,7 +74,33 @@ TEST(Arguments, OptionsComeBeforeTheNames) {
     for (const char* w : c.words) line += std::string(w) + " ";
     EXPECT_EQ(a.request, c.request) << line;
     EXPECT_EQ(a.code_page, c.code_page) << line;
+    EXPECT_EQ(a.exact, c.exact) << line;
     EXPECT_EQ(kept(a), c.names) << line;
+  }
+}
+
+TEST(Arguments, AWordPastTheLastOneTakenIsRefused) {
+  struct Case {
+    std::vector<const char*> words;
+    std::size_t taken;
+    Request request;
+    std::string refused;
+  } cases[] = {
+      {{"a.txt", "b.txt", "c.txt"}, 2, Request::kRefused, "c.txt"},
+      {{"a.txt", "b.txt", ""}, 2, Request::kRefused, ""},
+      {{"a.txt", "b.txt"}, 2, Request::kConvert, ""},
+      {{"a.txt", "A.COM", "2"}, 3, Request::kConvert, ""},
+      {{"a.txt", "A.COM", "2", "x", "y"}, 3, Request::kRefused, "x"},
+      {{"a", "b", "c", "--help"}, 2, Request::kHelp, ""},
+      {{"a", "b", "c", "--codepage=0"}, 2, Request::kRefused, "0"},
+  };
+  for (const Case& c : cases) {
+    Arguments a = parse(c.words);
+    refuse_extra_words(a, c.taken);
+    EXPECT_EQ(a.request, c.request) << c.refused;
+    if (c.request == Request::kRefused) {
+      EXPECT_EQ(a.refused, c.refused);
+    }
   }
 }
 
@@ -74,7 +113,7 @@ TEST(Arguments, UnknownOptionsAndCodePagesAreRefused) {
       {{"-x", "a"}, Refusal::kUnknownOption, "-x"},
       {{"--helpme"}, Refusal::kUnknownOption, "--helpme"},
       {{"--codepages=852"}, Refusal::kUnknownOption, "--codepages=852"},
-      {{"-h"}, Refusal::kUnknownOption, "-h"},
+      {{"-help"}, Refusal::kUnknownOption, "-help"},
       {{"--codepage"}, Refusal::kMissingValue, "--codepage"},
       {{"--codepage="}, Refusal::kMissingValue, "--codepage"},
       {{"--codepage", ""}, Refusal::kMissingValue, "--codepage"},

@@ -4,6 +4,7 @@
 #include "dialogue/runtime_error.h"
 #include "dialogue/screen.h"
 #include "dialogue/usage.h"
+#include "text/names.h"
 
 namespace txt2 {
 namespace {
@@ -17,7 +18,9 @@ bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
 }  // namespace
 
 int run_program(Platform& platform, const ConverterIdentity& identity,
-                const Arguments& arguments, const Conversion& conversion) {
+                const Arguments& given, const Conversion& conversion) {
+  Arguments arguments = given;
+  refuse_extra_words(arguments, identity.third_argument.empty() ? 2 : 3);
   if (arguments.request == Request::kRefused) {
     platform.process.write_standard_error(
         refusal_text(identity, arguments.refusal, arguments.refused));
@@ -51,7 +54,9 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   // is noticed as it ends.
   if (platform.console.break_pending()) end_by_break(platform);
   if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
-  if (error != kOk) return report_runtime_error(platform, error);
+  if (error != kOk) {
+    return report_runtime_error(platform, error, names_standard_handle(files.output_name));
+  }
   return 0;
 }
 

@@ -21,5 +21,41 @@ TEST(Program, HelpOrVersionThatCannotBeWrittenEndsByTheRuntimeErrorRule) {
   }
 }
 
+TEST(Program, TheRuntimeErrorLineNeverLandsInTheConvertedOutput) {
+  struct Case {
+    const char* output;
+    const char* standard_output;
+    const char* standard_error;
+  } cases[] = {
+      {"-", "", "Runtime error 013 at 0000:0000.\r\n"},
+      {"", "", "Runtime error 013 at 0000:0000.\r\n"},
+      {"out.bat", "Runtime error 013 at 0000:0000.\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = "x";
+    const char* words[] = {"txt2bat", "in.txt", c.output};
+    int code = run_program(fake.platform, bat_format.identity, arguments_from(3, words),
+                           [](ConversionFiles&, TextInput&) { return ErrorNumber{13}; });
+    EXPECT_EQ(code, 13) << c.output;
+    EXPECT_EQ(fake.process.standard_output, c.standard_output) << c.output;
+    EXPECT_EQ(fake.process.standard_error, c.standard_error) << c.output;
+  }
+}
+
+TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
+  FakePlatform fake;
+  fake.files.files["a.txt"] = "a";
+  fake.files.files["b.txt"] = "b";
+  const char* words[] = {"txt2bat", "a.txt", "b.txt", "c.txt"};
+  int code = run_program(fake.platform, bat_format.identity, arguments_from(4, words),
+                         [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(fake.process.standard_error.starts_with("txt2bat: zbedny argument c.txt\n"));
+  EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
+  EXPECT_EQ(fake.files.files["b.txt"], "b");
+  EXPECT_EQ(fake.console.screen, "");
+}
+
 }  // namespace
 }  // namespace txt2

@@ -33,9 +33,10 @@ TextBuffer runtime_error_line(ErrorNumber error) {
   return line;
 }
 
-int report_runtime_error(Platform& platform, ErrorNumber error) {
+int report_runtime_error(Platform& platform, ErrorNumber error,
+                         bool output_is_standard_output) {
   const TextBuffer line = runtime_error_line(error);
-  if (platform.process.write_standard_output(line) != kOk) {
+  if (output_is_standard_output || platform.process.write_standard_output(line) != kOk) {
     platform.process.write_standard_error(line);
   }
   return error;

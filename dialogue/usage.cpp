@@ -56,10 +56,11 @@ TextBuffer usage_text(const ConverterIdentity& identity) {
   text.append(identity.third_argument_help);
   text.append(
       "\n"
-      "Opcje (przed nazwami):\n"
+      "Opcje (przed nazwami lub po nich):\n"
       "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
       "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
-      "  --help        pokazuje ten opis\n"
+      "  --exact       plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
+      "  -h, --help    pokazuje ten opis\n"
       "  --version     pokazuje wersje programu\n"
       "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");
   return text;
@@ -87,6 +88,9 @@ TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
       break;
     case Refusal::kMissingValue:
       text.append("opcja ").append(refused).append(" wymaga wartosci");
+      break;
+    case Refusal::kExtraWord:
+      text.append("zbedny argument ").append(refused.empty() ? std::string_view("\"\"") : refused);
       break;
     case Refusal::kUnknownCodePage:
     case Refusal::kNone:

@@ -36,9 +36,10 @@ TEST(Usage, HelpAndVersionArePrintedWithoutTouchingScreenOrFiles) {
   EXPECT_NE(fake.process.standard_output.find("--codepage=N"), std::string::npos);
 }
 
-TEST(Usage, AfterTheNamesOrAfterDashDashTheyAreFileNames) {
+TEST(Usage, AfterDashDashOrAsNoKnownOptionTheyAreFileNames) {
   for (std::vector<const char*> words :
-       {std::vector<const char*>{"--", "--help", "out"}, {"in", "--help"}}) {
+       {std::vector<const char*>{"--", "--help", "out"}, {"in", "--", "--help"},
+        {"in", "--helpme"}}) {
     FakePlatform fake;
     fake.files.files["--help"] = "x";
     fake.files.files["in"] = "x";
@@ -59,6 +60,9 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
       {{"--codepage"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
       {{"--codepage=", "a", "b"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
       {{"--codepage=12a", "a", "b"}, "txt2bat: nieznana strona kodowa 12a "},
+      {{"a", "b", "c"}, "txt2bat: zbedny argument c\n"},
+      {{"a", "b", ""}, "txt2bat: zbedny argument \"\"\n"},
+      {{"a", "b", "--codepage=0"}, "txt2bat: nieznana strona kodowa 0 "},
   };
   for (const Case& c : cases) {
     FakePlatform fake;

@@ -77,6 +77,12 @@ def dos_text(text):
     return re.sub(rb"(?<!\r)\n", b"\r\n", text)
 
 
+def pause_word(name):
+    """The pause argument that txt2com takes after the names: pause 0. The line
+    converters take none, and refuse a word past their two names."""
+    return ["0"] if name == "txt2com" else []
+
+
 def com_image(text, pause):
     """The COM image of a text, or None when it is larger than 65,024 bytes."""
     delay = bytes([0xB4, 0x86, 0xB9, pause, 0x00, 0xCD, 0x15]) if pause else b""

@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, need, run
+from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, run
 
 PANGRAM = "Zażółć gęślą jaźń"
 PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
@@ -95,7 +95,7 @@ def test_a_byte_order_mark_at_the_start_is_dropped_and_standard_input_is_convert
 @pytest.mark.parametrize("prog", ["txt2com", "txt2cpp"])
 def test_bytes_that_are_not_utf8_end_the_run_with_error_13(tmp_path, prog, bad):
     (tmp_path / "in.txt").write_bytes(PANGRAM.encode() + b"\r\n" + bad)
-    r = run(prog, "--codepage=852", "in.txt", "out", "0", cwd=tmp_path)
+    r = run(prog, "--codepage=852", "in.txt", "out", *pause_word(prog), cwd=tmp_path)
     assert r.returncode == 13
     assert r.stdout == b"Runtime error 013 at 0000:0000.\r\n"
 
@@ -124,7 +124,8 @@ def test_a_batch_file_and_a_com_program_type_852_in_dos(tmp_path):
     typed = PANGRAM_852 + b"\r\n" + LETTERS_852 + b"\r\n\"cytat\"...\r\n"
     (tmp_path / "in.txt").write_bytes(text)
     for prog, name in (("txt2bat", "T.BAT"), ("txt2com", "T.COM")):
-        assert run(prog, "--codepage=852", "in.txt", name, "0", cwd=tmp_path).returncode == 0
+        assert run(prog, "--codepage=852", "in.txt", name, *pause_word(prog),
+                   cwd=tmp_path).returncode == 0
     from test_peers import dosbox
     dosbox(tmp_path, ["keyb pl > KEYB.OUT", "command /c T.BAT > BAT.OUT", "T.COM > COM.OUT"])
     assert b"852" in (tmp_path / "KEYB.OUT").read_bytes()

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, com_image, dos_text, run, text_lines
+from conftest import LINE_CONVERTERS, com_image, dos_text, pause_word, run, text_lines
 
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
@@ -99,7 +99,7 @@ def test_lf_line_ends_give_the_output_of_cr_lf(tmp_path, program, name):
     outputs = []
     for text in (LF_TEXTS[name], dos_text(LF_TEXTS[name])):
         (tmp_path / "in.txt").write_bytes(text)
-        r = run(program, "in.txt", "out", "0", cwd=tmp_path)
+        r = run(program, "in.txt", "out", *pause_word(program), cwd=tmp_path)
         assert (r.returncode, r.stdout) == (0, b"")
         outputs.append(((tmp_path / "out").read_bytes(), r.stderr))
     assert outputs[0] == outputs[1]
@@ -126,7 +126,8 @@ def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
         subprocess.run(["mount", "-o", "remount,size=32k", str(small_disk)], check=True)
     lines = 300 if program == "txt2com" else 10000
     (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * lines)
-    r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"), "1", cwd=tmp_path)
+    pause = ["1"] if program == "txt2com" else []
+    r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"), *pause, cwd=tmp_path)
     assert r.returncode == 101
     assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
     assert b"Ilosc" not in r.stderr

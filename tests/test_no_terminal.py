@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, program, run
+from conftest import EXAMPLE, LINE_CONVERTERS, pause_word, program, run
 
 HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
 
@@ -145,7 +145,7 @@ def test_access_denied_by_a_directory_without_write_permission(work):
 
 @pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
 def test_full_device_ends_with_runtime_error_101(work, program):
-    r = run(program, "in.txt", "/dev/full", "0", cwd=work)
+    r = run(program, "in.txt", "/dev/full", *pause_word(program), cwd=work)
     assert r.returncode == 101
     assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
     assert b"Ilosc" not in r.stderr

@@ -108,8 +108,59 @@ def test_double_dash_ends_the_options(work):
     assert (work / "--help").read_bytes() == b"PiszL minus\r\nkoniec\r\n"
 
 
-@pytest.mark.parametrize("prog", LINE_CONVERTERS)
-def test_words_after_the_first_name_are_names(work, prog):
-    r = run(prog, "notes.txt", "-", "--help", cwd=work)
-    assert r.returncode == 0
-    assert r.stdout and not r.stdout.startswith(b"Uzycie")
+ZAZOLC = "Zażółć\r\n".encode()
+ZAZOLC_852 = b"Za\xbe\xa2\x88\x86"
+
+
+@pytest.mark.parametrize("prog,words,output,expected", [
+    ("txt2bat", ["in.txt", "out.bat", "--codepage=852"], "out.bat",
+     b"@echo off\r\necho " + ZAZOLC_852 + b"\r\n"),
+    ("txt2bat", ["in.txt", "--codepage", "852", "out.bat"], "out.bat",
+     b"@echo off\r\necho " + ZAZOLC_852 + b"\r\n"),
+    ("txt2com", ["in.txt", "IN.COM", "2", "--codepage=852"], "IN.COM", None),
+], ids=["after both names", "between the names", "after the pause"])
+def test_known_options_after_the_names_are_options(work, prog, words, output, expected):
+    (work / "in.txt").write_bytes(ZAZOLC)
+    r = run(prog, *words, cwd=work)
+    assert r.returncode == 0, r.stderr
+    image = (work / output).read_bytes()
+    if expected is not None:
+        assert image == expected
+    else:
+        assert image[:13] == bytes([0xB4, 0x02, 0xB2, ord("Z"), 0xCD, 0x21, 0xB4, 0x86, 0xB9, 2,
+                                    0x00, 0xCD, 0x15])
+        assert image[2 * 13 + 3] == 0xBE  # ż in code page 852
+
+
+def test_a_word_that_is_no_known_option_stays_an_argument(work):
+    r = run("txt2com", "notes.txt", "A.COM", "-1", cwd=work)
+    assert r.returncode == 0, r.stderr
+    assert len((work / "A.COM").read_bytes()) == 6 * len(EXAMPLE) + 4  # pause 0
+    r = run("txt2kvt", "notes.txt", "--", "--help", cwd=work)
+    assert r.returncode == 0, r.stderr
+    assert (work / "--help").read_bytes() == KVT
+
+
+@pytest.mark.parametrize("prog,words", [(p, ["a.txt", "b.txt", "c.txt"]) for p in LINE_CONVERTERS]
+                         + [("txt2com", ["a.txt", "b.txt", "1", "c.txt"]),
+                            ("txt2bat", ["a.txt", "b.txt", ""])])
+def test_a_word_past_the_last_one_used_is_refused_before_anything_is_touched(work, prog, words):
+    """`txt2bat *.txt` in a folder of a.txt, b.txt and c.txt would write the
+    batch version of a.txt over b.txt."""
+    for name in ("a.txt", "b.txt", "c.txt"):
+        (work / name).write_bytes(name.encode() + b"\r\n")
+    r = run(prog, *words, cwd=work)
+    assert r.returncode == 1
+    assert r.stdout == b""
+    assert r.stderr.startswith(prog.encode() + b": zbedny argument ")
+    assert b"\nUzycie: " + prog.encode() in r.stderr
+    for name in ("a.txt", "b.txt", "c.txt"):
+        assert (work / name).read_bytes() == name.encode() + b"\r\n"
+
+
+def test_the_runtime_error_line_never_lands_in_the_converted_output(work):
+    (work / "latin2.txt").write_bytes(b"za\xbf\xf3\xb3\xe6\r\n")  # ISO 8859-2, not UTF-8
+    r = shell("txt2bat --codepage=852 latin2.txt - > out.bat", work)
+    assert r.returncode == 13
+    assert b"Runtime error 013 at 0000:0000.\r\n" in r.stderr
+    assert b"Runtime error" not in (work / "out.bat").read_bytes()

@@ -63,9 +63,11 @@ def test_names_of_a_missing_standard_handle_are_refused(work, redirection, args,
 def test_the_placeholders_themselves_refuse_every_use(work):
     # No terminal: the answers come from the missing standard input, which
     # reads as its end (Enter twice); the text from it then fails with 6.
+    # The result is the standard output, so the line goes to the standard error.
     r = shell(work, 'exec "$0" <&-')
     assert r.returncode == 6
-    assert r.stdout == b"Runtime error 006 at 0000:0000.\r\n"
+    assert r.stdout == b""
+    assert r.stderr.endswith(b"Runtime error 006 at 0000:0000.\r\n")
     # Writing the converted text to a missing standard output fails with 6,
     # and the line goes to the standard error.
     r = shell(work, 'exec "$0" >&-', input=b"many.txt\n\n")

@@ -11,7 +11,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import program, programs_on_path, run
+from conftest import pause_word, program, programs_on_path, run
 from test_terminal import COLS, ROWS, Terminal, script, settings_restored
 
 TEXT = b"".join(b"line %03d of the text\r\n" % i for i in range(300))
@@ -109,7 +109,7 @@ class TermiosTerminal(Terminal):
 @pytest.mark.parametrize("name,args", [("txt2kvt", "slow out"), ("txt2com", "slow out 0")])
 def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
     (work / "in.txt").write_bytes(TEXT)
-    assert run(name, "in.txt", "whole", "0", cwd=work).returncode == 0
+    assert run(name, "in.txt", "whole", *pause_word(name), cwd=work).returncode == 0
     full = (work / "whole").read_bytes()
     os.mkfifo(work / "slow")
     writer = os.open(work / "slow", os.O_RDWR)  # a writer that stays, without waiting for a reader
