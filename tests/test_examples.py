@@ -45,6 +45,7 @@ def work(tmp_path):
     (tmp_path / "-notes.txt").write_bytes(NOTES)
     (tmp_path / "hello.txt").write_bytes(HELLO)
     (tmp_path / "long.txt").write_bytes(LONG)
+    (tmp_path / "latin2.txt").write_bytes(b"za\xbf\xf3\xb3\xe6\r\n")  # ISO 8859-2
     (tmp_path / "samples").mkdir()
     shutil.copy(os.path.join(ROOT, "samples", "powitanie.txt"), tmp_path / "samples")
     (tmp_path / "build").mkdir()
@@ -119,6 +120,26 @@ def polish_for_dos(work, r):
         b"@echo off\r\necho Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4\r\n"
 
 
+def pause_0_from_a_word_that_is_no_option(work, r):
+    assert r.returncode == 0
+    assert (work / "HELLO.COM").read_bytes() == com_image(HELLO, 0)
+
+
+def every_text_kept_from_a_slip(work, r):
+    # The folder's texts: the first name the shell gives begins with "-".
+    assert r.returncode == 1
+    assert r.stderr.startswith(b"txt2bat: ")
+    assert b"\nUzycie: txt2bat" in r.stderr
+    assert (work / "notes.txt").read_bytes() == NOTES
+    assert (work / "hello.txt").read_bytes() == HELLO
+
+
+def runtime_error_beside_the_output(work, r):
+    assert r.returncode == 13
+    assert r.stderr.endswith(b"Runtime error 013 at 0000:0000.\r\n")
+    assert b"Runtime error" not in (work / "out.bat").read_bytes()
+
+
 EXAMPLES = [
     # (command as written, documents that show it, answers, check)
     ("build/programs/txt2bat samples/powitanie.txt build/powitanie.bat && cat build/powitanie.bat",
@@ -134,6 +155,9 @@ EXAMPLES = [
     ("txt2bat long.txt /dev/stdout | head -1", ["README"], b"", stopped_by_a_closed_pipe),
     ("txt2bat --help > /dev/full", ["README"], b"", help_to_a_full_device),
     ("txt2pas < /dev/null", ["manual"], b"", pascal_of_nothing),
+    ("txt2com hello.txt HELLO.COM -1", ["README"], b"", pause_0_from_a_word_that_is_no_option),
+    ("txt2bat *.txt", ["README"], b"", every_text_kept_from_a_slip),
+    ("txt2bat --codepage=852 latin2.txt - > out.bat", ["README"], b"", runtime_error_beside_the_output),
 ]
 
 
