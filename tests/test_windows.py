@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, PROGRAMS, program
+from conftest import EXAMPLE, PROGRAMS, pause_word, program
 from test_fault_drills import TEXTS, small_disk  # noqa: F401 (a fixture)
 
 WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
@@ -113,7 +113,7 @@ UNICODE_TEXT = "\r\n".join(
 def test_code_pages_are_the_posix_ones(tmp_path, name, page):
     # The system's own tables (Windows) against the C library's (iconv):
     # the same byte for every character, the same stand-ins and count.
-    posix, windows = both(tmp_path, name, ["--codepage=" + page, "in.txt", "out", "0"],
+    posix, windows = both(tmp_path, name, ["--codepage=" + page, "in.txt", "out", *pause_word(name)],
                           {"in.txt": UNICODE_TEXT})
     assert windows == posix
 
@@ -144,9 +144,9 @@ FAILURES = [
     ("output is the input", ["in.txt", "./in.txt"]),
     ("output is a link to the input", ["in.txt", "link.txt"]),
     ("output is a hard link to the input", ["in.txt", "hard.txt"]),
-    ("full device", ["in.txt", "/dev/full", "0"]),
-    ("null device", ["/dev/null", "/dev/null", "0"]),
-    ("names with Polish letters", ["zażółć.txt", "gęślą jaźń.out", "0"]),
+    ("full device", ["in.txt", "/dev/full"]),
+    ("null device", ["/dev/null", "/dev/null"]),
+    ("names with Polish letters", ["zażółć.txt", "gęślą jaźń.out"]),
 ]
 
 
@@ -154,7 +154,7 @@ FAILURES = [
 @pytest.mark.parametrize("what,args", FAILURES, ids=[f[0] for f in FAILURES])
 def test_failures_and_devices_end_as_on_posix(tmp_path, name, what, args):
     files = {"in.txt": b"Ala ma kota\r\n", "zażółć.txt": b"\xbf\xf3\xb3w\r\n"}
-    posix, windows = both(tmp_path, name, args, files, prepare=make_links)
+    posix, windows = both(tmp_path, name, args + pause_word(name), files, prepare=make_links)
     assert windows == posix
     assert (what in ("null device", "names with Polish letters")) == (posix["exit code"] == 0)
 
@@ -343,7 +343,7 @@ def test_console_ctrl_c_ends_a_text_read_from_an_idle_pipe(work, name):
     os.mkfifo(work / "fifo")
     writer = os.open(work / "fifo", os.O_RDWR)  # held open, writing nothing
     try:
-        c = Console(work, name, "fifo", "out", "0")
+        c = Console(work, name, "fifo", "out", *pause_word(name))
         c.wait_for("Konwerter")
         time.sleep(1)
         c.send("\x03")
