@@ -21,7 +21,7 @@ constexpr unsigned kAlarmHz = 60;
 
 // A failed reopen is shown with its number and the alarm; the run goes on.
 void report_reopen_failure(Platform& platform, ErrorNumber error) {
-  show(platform, kReopenFailure);
+  show_after_break_check(platform, kReopenFailure);
   show_line(platform, TextBuffer().append_number(error));
   sound_alarm(platform);
 }
@@ -43,7 +43,7 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
   if (has_argument(arguments, 3)) {
     if (std::string_view given = argument(arguments, 3); !given.empty()) answer = given[0];
   } else {
-    show(platform, kPausePrompt);
+    show_after_break_check(platform, kPausePrompt);
     BoundedString first;
     keyboard.read_text(1, first);
     if (!first.empty()) answer = first.view()[0];

@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::size_t kCharacterAt = 3;  // the byte in MOV DL,c
 
-// The image is written in pieces of this many bytes, a whole number of
-// blocks, so that it reaches the file in exactly the blocks a byte-wise
-// write would hand over.
-constexpr std::size_t kPiece = 12 * kBlockSize;
+// The image is handed to the output this many bytes at a time, a whole
+// number of blocks, so that it reaches the file in exactly the blocks a
+// byte-wise write would hand over.
+constexpr std::size_t kWriteSize = 12 * kBlockSize;
 
 // MOV AH,02h; MOV DL,c; INT 21h, its character's byte left zero.
 constexpr std::uint8_t kCharacterRecord[kCharacterRecordSize] = {0xB4, 0x02, 0xB2,
@@ -104,15 +104,15 @@ std::size_t lone_line_feeds(const std::uint8_t* at, std::size_t n, std::uint8_t 
   return count;
 }
 
-// Makes the records of the text a piece at a time and writes the pieces.
+// Makes the records of the text and writes them kWriteSize bytes at a time.
 template <std::size_t kSize>
 ErrorNumber write_records(const ComImage& image, TextOutput& output) {
-  // Room for a piece and for the records of the bytes that may pass it,
+  // Room for kWriteSize bytes and for the records of the bytes that may pass it,
   // each a lone LF (two records) at worst, and the words past the last.
   constexpr std::size_t kBytesPerRound = 16;
-  std::uint8_t buffer[kPiece + 2 * kSize * kBytesPerRound + 8 + kEndRecord.size()];
+  std::uint8_t buffer[kWriteSize + 2 * kSize * kBytesPerRound + 8 + kEndRecord.size()];
   std::uint8_t* out = buffer;
-  const DelayWords delay = delay_words<kSize>(image.record);
+  const DelayWords delay = delay_words<kSize>(image.record_pattern);
   const std::uint8_t* text = image.text.data();
   const std::uint8_t* const end = text + image.text_size;
   std::uint8_t previous = 0;
@@ -133,11 +133,11 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
         previous = c;
       }
     }
-    if (out - buffer >= static_cast<std::ptrdiff_t>(kPiece)) {
-      std::string_view piece(reinterpret_cast<const char*>(buffer), kPiece);
-      if (ErrorNumber e = output.write_text(piece); e != kOk) return e;
-      std::size_t rest = static_cast<std::size_t>(out - buffer) - kPiece;
-      std::memmove(buffer, buffer + kPiece, rest);
+    if (out - buffer >= static_cast<std::ptrdiff_t>(kWriteSize)) {
+      std::string_view written(reinterpret_cast<const char*>(buffer), kWriteSize);
+      if (ErrorNumber e = output.write_text(written); e != kOk) return e;
+      std::size_t rest = static_cast<std::size_t>(out - buffer) - kWriteSize;
+      std::memmove(buffer, buffer + kWriteSize, rest);
       out = buffer + rest;
     }
   }
@@ -151,10 +151,10 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
 
 void start_image(ComImage& image, std::string_view delay_code) {
   image.text_size = 0;
-  image.records = 0;
+  image.record_count = 0;
   image.previous = 0;
-  std::memcpy(image.record, kCharacterRecord, kCharacterRecordSize);
-  std::memcpy(image.record + kCharacterRecordSize, delay_code.data(), delay_code.size());
+  std::memcpy(image.record_pattern, kCharacterRecord, kCharacterRecordSize);
+  std::memcpy(image.record_pattern + kCharacterRecordSize, delay_code.data(), delay_code.size());
   image.record_size = kCharacterRecordSize + delay_code.size();
 }
 
@@ -163,22 +163,22 @@ bool add_records(ComImage& image, std::string_view bytes) {
   // A run with room for twice its records (each byte a lone LF at worst)
   // is taken whole: a record for each byte, and one for each LF that does
   // not follow a CR.
-  if (most - image.records >= 2 * bytes.size()) {
+  if (most - image.record_count >= 2 * bytes.size()) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t records =
-        image.records + bytes.size() + lone_line_feeds(at, bytes.size(), image.previous);
+    std::size_t record_count =
+        image.record_count + bytes.size() + lone_line_feeds(at, bytes.size(), image.previous);
     std::memcpy(image.text.data() + image.text_size, bytes.data(), bytes.size());
     image.text_size += bytes.size();
-    image.records = records;
+    image.record_count = record_count;
     image.previous = static_cast<std::uint8_t>(bytes.back());
     return true;
   }
   for (char ch : bytes) {
     auto c = static_cast<std::uint8_t>(ch);
     std::size_t needed = c == kLineFeed && image.previous != kCarriageReturn ? 2 : 1;
-    if (most - image.records < needed) return false;
+    if (most - image.record_count < needed) return false;
     image.text[image.text_size++] = c;
-    image.records += needed;
+    image.record_count += needed;
     image.previous = c;
   }
   return true;

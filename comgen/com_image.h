@@ -38,10 +38,11 @@ struct ComImage {
   // The bytes that have records; never more than there are records.
   std::array<std::uint8_t, records_that_fit(kCharacterRecordSize)> text;
   std::size_t text_size = 0;
-  std::size_t records = 0;
+  std::size_t record_count = 0;  // the records of those bytes (a lone LF has two)
   std::size_t record_size = kCharacterRecordSize;
-  std::uint8_t record[kPausedRecordSize] = {};  // the record, its byte to be filled in
-  std::uint8_t previous = 0;                    // the last byte kept
+  // Every record of this image, its character's byte left to fill in.
+  std::uint8_t record_pattern[kPausedRecordSize] = {};
+  std::uint8_t previous = 0;  // the last byte kept
 };
 
 // An empty image whose records end with `delay_code` (empty for no pause).

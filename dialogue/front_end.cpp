@@ -13,7 +13,7 @@ std::string_view obtain_name(Platform& platform, const Arguments& arguments, std
                              std::string_view prompt, TextInput& keyboard,
                              BoundedString& answer) {
   if (has_argument(arguments, n)) return argument(arguments, n);
-  show(platform, prompt);
+  show_after_break_check(platform, prompt);
   answer.clear();
   keyboard.read_line(answer);
   return answer.view();
@@ -25,8 +25,8 @@ void show_failure_screen(Platform& platform, std::initializer_list<std::string_v
                          unsigned tone_ms) {
   clear_screen(platform);
   set_text_color(platform, kFailureColor);
-  for (std::string_view piece : message) show(platform, piece);
-  show(platform, "\r\n");
+  for (std::string_view piece : message) show_after_break_check(platform, piece);
+  show_after_break_check(platform, "\r\n");
   platform.speaker.tone(kFailureToneHz, tone_ms * 1000);
   platform.console.wait_for_key();
   if (platform.console.break_pending()) end_by_break(platform);
@@ -43,7 +43,7 @@ ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
 int run_front_end(Platform& platform, const ConverterIdentity& identity,
                   const Arguments& arguments, TextInput& keyboard, ConversionFiles& files) {
   clear_screen(platform);
-  show(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
+  show_after_break_check(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
   files.input_name =
       obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);

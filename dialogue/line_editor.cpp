@@ -25,21 +25,21 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
         if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
           for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
           sizes[characters++] = key.size;
-          show(platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
+          show_after_break_check(platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
         }
         break;
       case KeyKind::kBackspace:
         if (characters > 0) {
           length -= sizes[--characters];
-          show(platform, kRubOut);
+          show_after_break_check(platform, kRubOut);
         }
         break;
       case KeyKind::kEscape:
-        for (; characters > 0; --characters) show(platform, kRubOut);
+        for (; characters > 0; --characters) show_after_break_check(platform, kRubOut);
         length = 0;
         break;
       case KeyKind::kEnter:
-        show(platform, "\r\n");
+        show_after_break_check(platform, "\r\n");
         platform.console.end_answer();
         line[length++] = 0x0D;
         line[length++] = 0x0A;

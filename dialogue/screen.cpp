@@ -32,7 +32,7 @@ TextBuffer shown_name(std::string_view name) {
   return shown;
 }
 
-void show(Platform& platform, std::string_view text) {
+void show_after_break_check(Platform& platform, std::string_view text) {
   notice_break(platform);
   platform.console.write(text);
 }
@@ -43,10 +43,10 @@ void show_line(Platform& platform, std::string_view text) {
     char line[kMaxStringLength + 2];
     std::memcpy(line, text.data(), text.size());
     std::memcpy(line + text.size(), "\r\n", 2);
-    show(platform, std::string_view(line, text.size() + 2));
+    show_after_break_check(platform, std::string_view(line, text.size() + 2));
     return;
   }
-  show(platform, text);
+  show_after_break_check(platform, text);
   platform.console.write("\r\n");
 }
 

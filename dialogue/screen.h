@@ -1,4 +1,6 @@
-// Writing to the screen, where a pending Ctrl-Break is noticed.
+// Writing to the screen, where a pending Ctrl-Break is noticed: each call
+// below but end_by_break first ends the run by end_by_break when a break is
+// pending, which a bare console.write does not.
 #pragma once
 
 #include <string_view>
@@ -17,8 +19,9 @@ namespace txt2 {
 // opened by its real name.
 TextBuffer shown_name(std::string_view name);
 
-void show(Platform& platform, std::string_view text);
-void show_line(Platform& platform, std::string_view text);  // text and a line end
+// The text at the cursor, once no break is pending.
+void show_after_break_check(Platform& platform, std::string_view text);
+void show_line(Platform& platform, std::string_view text);  // text and a line end, the same way
 void clear_screen(Platform& platform);
 void set_text_color(Platform& platform, int color);
 

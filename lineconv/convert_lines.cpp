@@ -18,18 +18,18 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
 
 // A format's prefix and suffix as 16-byte words, when both are that short:
 // each is then copied to a line with one load and one store.
-constexpr std::size_t kWord = 16;
+constexpr std::size_t kFrameWordSize = 16;
 struct LineFrame {
-  bool in_words = false;
-  std::uint8_t prefix[kWord] = {};
-  std::uint8_t suffix[kWord] = {};
+  bool fits_words = false;
+  std::uint8_t prefix[kFrameWordSize] = {};
+  std::uint8_t suffix[kFrameWordSize] = {};
   std::size_t suffix_size = 0;
 };
 
 LineFrame frame_of(const TargetFormat& format) {
   LineFrame frame;
-  if (format.line_prefix.size() <= kWord && format.line_suffix.size() <= kWord) {
-    frame.in_words = true;
+  if (format.line_prefix.size() <= kFrameWordSize && format.line_suffix.size() <= kFrameWordSize) {
+    frame.fits_words = true;
     std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
     std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
     frame.suffix_size = format.line_suffix.size();
@@ -42,19 +42,26 @@ LineFrame frame_of(const TargetFormat& format) {
 // so that each of its characters is copied once.
 ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
                          const LineFrame& frame) {
-  static_assert(kMaxStringLength + kWord <= TextOutput::kLineRoom);
+  static_assert(kMaxStringLength + kFrameWordSize <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
   std::size_t at = std::min(format.line_prefix.size(), kMaxStringLength);
-  // The text is read over what the word puts past the prefix.
-  if (frame.in_words) std::memcpy(line, frame.prefix, kWord);
+  // The prefix goes in as a whole word: the bytes of the word past the
+  // prefix are junk (zeros), which the text read behind the prefix then
+  // covers. Whatever of them the text leaves is covered in turn by the
+  // suffix word below, or lies past the line's end, where nothing reads it.
+  if (frame.fits_words) std::memcpy(line, frame.prefix, kFrameWordSize);
   std::size_t size = 0;
   if (ErrorNumber e = input.read_line(kMaxStringLength - at, line + at, size); e != kOk) {
     return e;
   }
   std::size_t length = 0;
-  if (frame.in_words && (size > 0 || !format.empty_line_form)) {
-    // Prefix, text and suffix cut to 255 characters, as compose_pieces cuts them.
-    std::memcpy(line + at + size, frame.suffix, kWord);
+  if (frame.fits_words && (size > 0 || !format.empty_line_form)) {
+    // The suffix too goes in as a whole word straight behind the text, up
+    // to 16 bytes past it (room the static_assert above keeps); only its
+    // own bytes count. Prefix, text and suffix are cut to 255 characters,
+    // as compose_pieces cuts them: the CR LF below then overwrites what
+    // lies past the cut.
+    std::memcpy(line + at + size, frame.suffix, kFrameWordSize);
     length = std::min(at + size + frame.suffix_size, kMaxStringLength);
   } else {
     ComposedLine pieces =
@@ -121,14 +128,14 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name,
   BoundedString count_line = BoundedString::join({kReportCount, shown_name(output_name), " : "});
   int lines = line_count + fixed_lines;
   if (lines > kMaxCount) {
-    show(platform, count_line);
+    show_after_break_check(platform, count_line);
     return kArithmeticOverflow;
   }
   // The whole report in one write.
   TextBuffer report(count_line.view());
   report.append_number(static_cast<unsigned>(lines)).append("\r\n");
   report.append(kReportDone).append("\r\n");
-  show(platform, report);
+  show_after_break_check(platform, report);
   return kOk;
 }
 

@@ -35,7 +35,10 @@ struct TextOutput {
   bool is_device = false;    // a character device gets every write at once
   Handle handle = -1;
   // The bytes not yet handed over (less than a block), with room behind them
-  // for a whole line and some to spare.
+  // for a whole line and some to spare. A line is at most 255 characters and
+  // CR LF (257 bytes), but a line converter copies its prefix and suffix as
+  // whole 16-byte words, and a suffix word stored behind a text that ends at
+  // byte 255 reaches byte 271; 288 is that rounded up to 32-byte words.
   static constexpr std::size_t kLineRoom = 288;
   static_assert(kLineRoom >= kMaxStringLength + 2);
   std::uint8_t block[kBlockSize + kLineRoom] = {};

@@ -27,7 +27,11 @@ class PosixFileSystem : public FileSystem {
  private:
   // A descriptor this file system opened and has not closed. Its type,
   // device and inode stay as they are while it is open, so the system is
-  // asked for them once.
+  // asked for them once. A run has at most two files open by name at a
+  // time, the text and the new file (txt2com closes each before it opens it
+  // again), so four entries leave room to spare; a descriptor that found no
+  // free entry would be asked about each time (asked_), which costs calls
+  // but gives the same answers.
   struct Opened {
     int fd = -1;
     bool known = false;

@@ -33,7 +33,7 @@ bool prepare_process() {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : prepared_(prepare_process()),
+    : handles_and_signals_set_(prepare_process()),
       speaker_(console_.terminal()),
       process_(console_),
       platform_{console_, speaker_, files_, process_, code_pages_} {}

@@ -26,7 +26,7 @@ class PosixPlatform {
   Platform& platform() { return platform_; }
 
  private:
-  bool prepared_;  // first: the process is prepared before /dev/tty opens
+  bool handles_and_signals_set_;  // first: set before /dev/tty opens
   PosixConsole console_;
   PosixSpeaker speaker_;
   PosixFileSystem files_;

@@ -42,7 +42,7 @@ void Win32Process::exit(int code) {
 }
 
 Win32Platform::Win32Platform()
-    : prepared_(prepare_process()),
+    : break_handler_set_(prepare_process()),
       speaker_(console_.present()),
       process_(console_),
       platform_{console_, speaker_, files_, process_, code_pages_} {

@@ -26,7 +26,7 @@ class Win32Platform {
   Platform& platform() { return platform_; }
 
  private:
-  bool prepared_;  // first: the break handler is there before the console opens
+  bool break_handler_set_;  // first: set before the console opens
   Win32Console console_;
   Win32Speaker speaker_;
   Win32FileSystem files_;
