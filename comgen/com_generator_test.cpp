@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/help_check.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
@@ -327,6 +328,12 @@ TEST(ComGenerator, CtrlBreakAtThePausePromptLeavesTheOutputEmpty) {
     EXPECT_EQ(exit.code, 255);
   }
   EXPECT_EQ(fake.files.files["out.com"], "");
+}
+
+TEST(ComGenerator, TheHelpNamesThePauseAndFitsAnEightyColumnTerminal) {
+  expect_help_fits_eighty_columns(kTxt2ComIdentity);
+  EXPECT_NE(usage_text(kTxt2ComIdentity).view().find("[plik_COM [opoznienie]]]\n"),
+            std::string::npos);
 }
 
 }  // namespace

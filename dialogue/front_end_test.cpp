@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "comgen/com_generator.h"
-#include "lineconv/target_format.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
 namespace {
 
-const std::string kHeading = "<clear>Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n";
+const std::string kHeading = "<clear>Konwerter plikow tekstowych na pliki TST v 1.0\r\n\r\n";
 
 struct FrontEnd {
   FakePlatform fake;
@@ -21,7 +21,7 @@ struct FrontEnd {
   FrontEnd() { fake.files.files["in.txt"] = "text\r\n"; }
   // The names are views of the words, kept here as a command line is.
   std::vector<std::string> words;
-  int run(std::vector<std::string> given, const ConverterIdentity& id = bat_format.identity) {
+  int run(std::vector<std::string> given, const ConverterIdentity& id = kTwoNameConverter) {
     words = std::move(given);
     Arguments arguments;
     for (const std::string& word : words) arguments.words.add(word);
@@ -46,16 +46,16 @@ TEST(FrontEnd, MissingNamesAreAskedForAtTheirPrompts) {
   ASSERT_EQ(f.run({}), 0);
   EXPECT_EQ(f.fake.console.screen, kHeading +
                                        "Podaj nazwe pliku tekstowego >>in.txt\r\n"
-                                       "Podaj nazwe pliku BAT >>out.bat\r\n");
+                                       "Podaj nazwe pliku TST >>out.bat\r\n");
 }
 
 TEST(FrontEnd, OnlyTheOutputIsAskedForAfterTheInputOpened) {
   FrontEnd f;
-  f.fake.console.type("o.com\n");
-  ASSERT_EQ(f.run({"in.txt"}, kTxt2ComIdentity), 0);
+  f.fake.console.type("o.ts3\n");
+  ASSERT_EQ(f.run({"in.txt"}, kThreeArgumentConverter), 0);
   EXPECT_EQ(f.fake.console.screen,
-            "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
-            "Podaj nazwe pliku COM >>o.com\r\n");
+            "<clear>Konwerter plikow TXT na TS3 z trzecim argumentem\r\n\r\n"
+            "Podaj nazwe pliku TS3 >>o.ts3\r\n");
 }
 
 TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {

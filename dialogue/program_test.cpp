@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lineconv/target_format.h"
+#include "dialogue/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
@@ -12,8 +12,8 @@ TEST(Program, HelpOrVersionThatCannotBeWrittenEndsByTheRuntimeErrorRule) {
   for (const char* option : {"--help", "--version"}) {
     FakePlatform fake;
     fake.process.standard_output_error = kDiskWriteError;
-    const char* words[] = {"txt2bat", option};
-    int code = run_program(fake.platform, bat_format.identity, arguments_from(2, words),
+    const char* words[] = {"txt2tst", option};
+    int code = run_program(fake.platform, kTwoNameConverter, arguments_from(2, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
     EXPECT_EQ(code, 101) << option;
     EXPECT_EQ(fake.process.standard_error, "Runtime error 101 at 0000:0000.\r\n") << option;
@@ -34,8 +34,8 @@ TEST(Program, TheRuntimeErrorLineNeverLandsInTheConvertedOutput) {
   for (const Case& c : cases) {
     FakePlatform fake;
     fake.files.files["in.txt"] = "x";
-    const char* words[] = {"txt2bat", "in.txt", c.output};
-    int code = run_program(fake.platform, bat_format.identity, arguments_from(3, words),
+    const char* words[] = {"txt2tst", "in.txt", c.output};
+    int code = run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{13}; });
     EXPECT_EQ(code, 13) << c.output;
     EXPECT_EQ(fake.process.standard_output, c.standard_output) << c.output;
@@ -47,11 +47,11 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
   FakePlatform fake;
   fake.files.files["a.txt"] = "a";
   fake.files.files["b.txt"] = "b";
-  const char* words[] = {"txt2bat", "a.txt", "b.txt", "c.txt"};
-  int code = run_program(fake.platform, bat_format.identity, arguments_from(4, words),
+  const char* words[] = {"txt2tst", "a.txt", "b.txt", "c.txt"};
+  int code = run_program(fake.platform, kTwoNameConverter, arguments_from(4, words),
                          [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
   EXPECT_EQ(code, 1);
-  EXPECT_TRUE(fake.process.standard_error.starts_with("txt2bat: zbedny argument c.txt\n"));
+  EXPECT_TRUE(fake.process.standard_error.starts_with("txt2tst: zbedny argument c.txt\n"));
   EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
   EXPECT_EQ(fake.files.files["b.txt"], "b");
   EXPECT_EQ(fake.console.screen, "");

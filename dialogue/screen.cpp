@@ -1,10 +1,9 @@
 #include "dialogue/screen.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "strings/bounded_string.h"
-#include "platform/error_number.h"
+#include "platform/break_ending.h"
 
 namespace txt2 {
 namespace {
@@ -15,13 +14,7 @@ void notice_break(Platform& platform) {
 
 }  // namespace
 
-void end_by_break(Platform& platform) {
-  platform.console.discard_typeahead();
-  platform.console.write("^C\r\n");
-  platform.console.restore();
-  platform.process.exit(kBreakExitCode);
-  std::abort();  // exit does not return
-}
+void end_by_break(Platform& platform) { end_run_by_break(platform.console, platform.process); }
 
 TextBuffer shown_name(std::string_view name) {
   TextBuffer shown(name);

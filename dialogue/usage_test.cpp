@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "comgen/com_generator.h"
+#include "dialogue/help_check.h"
 #include "dialogue/program.h"
-#include "lineconv/target_format.h"
+#include "dialogue/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
 namespace {
 
 int run(FakePlatform& fake, std::vector<const char*> words) {
-  words.insert(words.begin(), "txt2bat");
-  return run_program(fake.platform, bat_format.identity,
+  words.insert(words.begin(), "txt2tst");
+  return run_program(fake.platform, kTwoNameConverter,
                      arguments_from(static_cast<int>(words.size()), words.data()),
                      [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
 }
@@ -32,7 +32,7 @@ TEST(Usage, HelpAndVersionArePrintedWithoutTouchingScreenOrFiles) {
   FakePlatform fake;
   run(fake, {"--help"});
   EXPECT_TRUE(fake.process.standard_output.starts_with(
-      "Uzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]\n"));
+      "Uzycie: txt2tst [opcje] [plik_tekstowy [plik_TST]]\n"));
   EXPECT_NE(fake.process.standard_output.find("--codepage=N"), std::string::npos);
 }
 
@@ -55,14 +55,14 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
     std::vector<const char*> words;
     const char* message;
   } cases[] = {
-      {{"-x", "a", "b"}, "txt2bat: nieznana opcja -x\n"},
-      {{"--codepage", "--help"}, "txt2bat: nieznana strona kodowa --help "},
-      {{"--codepage"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
-      {{"--codepage=", "a", "b"}, "txt2bat: opcja --codepage wymaga wartosci\n"},
-      {{"--codepage=12a", "a", "b"}, "txt2bat: nieznana strona kodowa 12a "},
-      {{"a", "b", "c"}, "txt2bat: zbedny argument c\n"},
-      {{"a", "b", ""}, "txt2bat: zbedny argument \"\"\n"},
-      {{"a", "b", "--codepage=0"}, "txt2bat: nieznana strona kodowa 0 "},
+      {{"-x", "a", "b"}, "txt2tst: nieznana opcja -x\n"},
+      {{"--codepage", "--help"}, "txt2tst: nieznana strona kodowa --help "},
+      {{"--codepage"}, "txt2tst: opcja --codepage wymaga wartosci\n"},
+      {{"--codepage=", "a", "b"}, "txt2tst: opcja --codepage wymaga wartosci\n"},
+      {{"--codepage=12a", "a", "b"}, "txt2tst: nieznana strona kodowa 12a "},
+      {{"a", "b", "c"}, "txt2tst: zbedny argument c\n"},
+      {{"a", "b", ""}, "txt2tst: zbedny argument \"\"\n"},
+      {{"a", "b", "--codepage=0"}, "txt2tst: nieznana strona kodowa 0 "},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -70,7 +70,7 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
     EXPECT_EQ(run(fake, c.words), 1);
     EXPECT_TRUE(fake.process.standard_error.starts_with(c.message)) << fake.process.standard_error;
     EXPECT_TRUE(fake.process.standard_error.ends_with(
-        "\nUzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]\nWiecej: txt2bat --help\n"));
+        "\nUzycie: txt2tst [opcje] [plik_tekstowy [plik_TST]]\nWiecej: txt2tst --help\n"));
     EXPECT_EQ(fake.process.standard_output, "");
     EXPECT_EQ(fake.console.screen, "");
     EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
@@ -78,29 +78,24 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
 }
 
 TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
-  for (const ConverterIdentity* identity :
-       {&kTxt2ComIdentity, &cpp_format.identity, &pas_format.identity, &bas_format.identity,
-        &bat_format.identity, &kvt_format.identity, &log_format.identity}) {
-    std::vector<std::string> lines;
-    std::string text(usage_text(*identity).view());
-    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
-      end = text.find('\n', start);
-      lines.push_back(text.substr(start, end - start));
-      EXPECT_LE(lines.back().size(), 79u) << lines.back();
-    }
-    // The summary after the usage line is broken at blanks only.
-    std::string summary;
-    for (std::size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
-      summary += (summary.empty() ? "" : " ") + lines[i];
-    }
-    EXPECT_EQ(summary, "Zamienia plik tekstowy na " + std::string(identity->summary) + ".");
+  // The first summary is longer than a line, so that it is wrapped.
+  for (const ConverterIdentity* identity : {&kTwoNameConverter, &kThreeArgumentConverter}) {
+    SCOPED_TRACE(identity->program);
+    expect_help_fits_eighty_columns(*identity);
   }
+  EXPECT_NE(usage_text(kTwoNameConverter).view().find("\nZamienia plik tekstowy na plik testowy"
+                                                      " z jedna linia na kazda linie tekstu,\nktora "),
+            std::string::npos);
 }
 
-TEST(Usage, OnlyTxt2ComNamesAPause) {
-  EXPECT_NE(usage_text(kTxt2ComIdentity).view().find("[plik_COM [opoznienie]]]"), std::string::npos);
-  EXPECT_EQ(usage_text(log_format.identity).view().find("opoznienie"), std::string::npos);
-  EXPECT_EQ(version_text(kvt_format.identity).view().substr(0, 15), "txt2kvt (txt2) ");
+TEST(Usage, OnlyAConverterWithAThirdArgumentNamesIt) {
+  EXPECT_NE(usage_text(kThreeArgumentConverter).view().find("[plik_TS3 [opoznienie]]]\n"),
+            std::string::npos);
+  EXPECT_NE(usage_text(kThreeArgumentConverter).view().find("\nOpoznienie po kazdym znaku"),
+            std::string::npos);
+  EXPECT_EQ(usage_text(kTwoNameConverter).view().find("opoznienie"), std::string::npos);
+  EXPECT_NE(usage_text(kTwoNameConverter).view().find("[plik_TST]]\n"), std::string::npos);
+  EXPECT_EQ(version_text(kTwoNameConverter).view().substr(0, 15), "txt2tst (txt2) ");
 }
 
 }  // namespace

@@ -2,27 +2,27 @@
 
 #include <windows.h>
 
+#include "platform/break_ending.h"
 #include "platform/win32/win32_break.h"
 #include "platform/win32/win32_io.h"
 
 namespace txt2 {
 namespace {
 
-Console* running_console = nullptr;
+Win32Platform* running = nullptr;
 
-// The break's end of a run, from the break handler's thread: as the front
-// end ends it, typeahead gone, "^C" shown, the console put back.
-void end_run_by_break() {
-  if (running_console != nullptr) {
-    running_console->discard_typeahead();
-    running_console->write("^C\r\n");
-    running_console->restore();
+// The break's end of a run, from the break handler's thread, the same as
+// on the program's thread once it notices the break.
+void end_stuck_run() {
+  if (running != nullptr) {
+    Platform& platform = running->platform();
+    end_run_by_break(platform.console, platform.process);
   }
-  ExitProcess(kBreakExitCode);
+  ExitProcess(kBreakExitCode);  // a break before the platform is complete
 }
 
 bool prepare_process() {
-  install_break_handler(end_run_by_break);
+  install_break_handler(end_stuck_run);
   return true;
 }
 
@@ -46,7 +46,7 @@ Win32Platform::Win32Platform()
       speaker_(console_.present()),
       process_(console_),
       platform_{console_, speaker_, files_, process_, code_pages_} {
-  running_console = &console_;
+  running = this;
 }
 
 }  // namespace txt2
