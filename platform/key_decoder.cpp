@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include "platform/utf8.h"
+
 namespace txt2 {
 namespace {
 
@@ -37,20 +39,17 @@ void skip_ss3(KeyBytes& bytes) {
   end_sequence(bytes, b);
 }
 
-// How many bytes follow a UTF-8 lead byte.
-int continuation_count(int lead) {
-  if (between(lead, 0xC2, 0xDF)) return 1;
-  if (between(lead, 0xE0, 0xEF)) return 2;
-  if (between(lead, 0xF0, 0xF4)) return 3;
-  return 0;
-}
-
+// A character key on a UTF-8 terminal is its lead byte and as many
+// continuation bytes as the lead byte announces, whatever character they
+// make: the bytes the terminal sent for one character go together, even
+// where they are a surrogate or an overlong form that decode_utf8 refuses.
 Key character(KeyBytes& bytes, int first, bool utf8) {
   Key k = key(KeyKind::kCharacter);
   k.bytes[k.size++] = static_cast<std::uint8_t>(first);
-  for (int more = utf8 ? continuation_count(first) : 0; more > 0; --more) {
+  const std::size_t length = utf8 ? utf8_length(static_cast<std::uint8_t>(first)) : 1;
+  for (std::size_t more = length > 1 ? length - 1 : 0; more > 0; --more) {
     int b = bytes.next(kEscapeTimeoutMs);
-    if (!between(b, 0x80, 0xBF)) {
+    if (b < 0 || !is_utf8_continuation(static_cast<std::uint8_t>(b))) {
       give_back(bytes, b);  // a broken character: what came is the key
       break;
     }

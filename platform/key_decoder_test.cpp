@@ -117,6 +117,12 @@ TEST(KeyDecoder, AUtf8TerminalSendsWholeCharacters) {
       {"a lead byte without its rest", "\xc5" "a", 2, "[\xc5][a]"},
       {"a lead byte cut short by a pause", "\xe2\x82|a", 2, "[\xe2\x82][a]"},
       {"a stray continuation byte", "\xbc" "a", 2, "[\xbc][a]"},
+      // The bytes of one sequence stay one key even where their value is
+      // no character: a surrogate, an overlong form, past U+10FFFF.
+      {"a surrogate", "\xed\xa0\x80" "a", 2, "[\xed\xa0\x80][a]"},
+      {"an overlong form", "\xe0\x80\xaf" "a", 2, "[\xe0\x80\xaf][a]"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", 1, "[\xf4\x90\x80\x80]"},
+      {"bytes that begin no sequence", "\xc0\xaf\xf5", 3, "[\xc0][\xaf][\xf5]"},
   };
   expect_keys(cases, kUtf8Terminal);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace txt2 {
 namespace {
 
@@ -21,45 +23,6 @@ constexpr StandIn kStandIns[] = {
     {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""}, {0x2026, "..."}, {0x202F, " "},
     {0x2032, "'"},   {0x2033, "\""},  {0x2212, "-"},
 };
-
-// How a character's sequence goes on: its length by the first byte, and the
-// range of the second byte (which rules out overlong forms, surrogates and
-// values past U+10FFFF); 0 for a byte that begins no sequence.
-struct Lead {
-  std::uint8_t length;
-  std::uint8_t second_low;
-  std::uint8_t second_high;
-};
-
-Lead lead_of(std::uint8_t byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
-  if (byte == 0xE0) return {3, 0xA0, 0xBF};
-  if (byte == 0xED) return {3, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
-  if (byte == 0xF0) return {4, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
-  if (byte == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-enum class Decoded { kCharacter, kCutOff, kInvalid };
-
-// The character at in[0..size), size > 0, whose first byte is not ASCII.
-Decoded decode(const std::uint8_t* in, std::size_t size, char32_t& code_point,
-               std::size_t& length) {
-  Lead lead = lead_of(in[0]);
-  if (lead.length == 0) return Decoded::kInvalid;
-  code_point = in[0] & (0xFF >> (lead.length + 1));
-  for (std::size_t i = 1; i < lead.length; ++i) {
-    if (i == size) return Decoded::kCutOff;
-    std::uint8_t low = i == 1 ? lead.second_low : 0x80;
-    std::uint8_t high = i == 1 ? lead.second_high : 0xBF;
-    if (in[i] < low || in[i] > high) return Decoded::kInvalid;
-    code_point = code_point << 6 | (in[i] & 0x3F);
-  }
-  length = lead.length;
-  return Decoded::kCharacter;
-}
 
 // The bytes that stand for a character past ASCII: its own byte, its
 // stand-in, or empty when it has neither.
@@ -126,12 +89,12 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     }
     char32_t code_point = 0;
     std::size_t length = 0;
-    Decoded decoded = decode(at, size - done.consumed, code_point, length);
-    if (decoded == Decoded::kInvalid || (decoded == Decoded::kCutOff && input_ends)) {
+    Utf8Decoded decoded = decode_utf8(at, size - done.consumed, code_point, length);
+    if (decoded == Utf8Decoded::kInvalid || (decoded == Utf8Decoded::kCutOff && input_ends)) {
       done.invalid = true;
       break;
     }
-    if (decoded == Decoded::kCutOff) break;
+    if (decoded == Utf8Decoded::kCutOff) break;
     std::uint8_t byte = 0;
     std::string_view form = form_of(page, code_point, byte);
     bool replaced = form.empty();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/utf8.h"
+
 namespace txt2 {
 
 std::wstring wide_from_utf8(std::string_view text) {
@@ -23,12 +25,14 @@ std::string utf8_from_wide(std::wstring_view text) {
 }
 
 std::size_t unfinished_utf8(std::string_view text) {
-  // Looks back over at most three continuation bytes for a lead byte.
+  // A character has at most four bytes: its first byte is among the last
+  // three when the next bytes may complete it.
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-    auto byte = static_cast<unsigned char>(text[text.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-    std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back && byte < 0xF8 ? back : 0;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(text.data() + text.size() - back);
+    if (is_utf8_continuation(*at)) continue;
+    char32_t code_point = 0;
+    std::size_t length = 0;
+    return decode_utf8(at, back, code_point, length) == Utf8Decoded::kCutOff ? back : 0;
   }
   return 0;
 }
