@@ -18,7 +18,7 @@ constexpr int kMaxPause = 5;
 constexpr std::string_view kTextTooLong = "Tekst jest za dlugi na program COM: najwyzej ";
 constexpr std::string_view kCharacters = " znakow";
 // DOS's "insufficient memory", which it gives a COM program too big to load.
-constexpr int kTextTooLongExitCode = 8;
+constexpr int kTextTooLongExitCode = kInsufficientMemory;
 
 // The pause 0..5 from the first character of argument 3, or else from the
 // first character of the answer to the pause prompt.

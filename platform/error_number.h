@@ -13,7 +13,13 @@ constexpr ErrorNumber kPathNotFound = 3;
 constexpr ErrorNumber kTooManyOpenFiles = 4;
 constexpr ErrorNumber kAccessDenied = 5;
 constexpr ErrorNumber kInvalidHandle = 6;
+constexpr ErrorNumber kInsufficientMemory = 8;
 constexpr ErrorNumber kInvalidData = 13;  // a text that is not the UTF-8 it was taken for
+// A file that another program holds open without sharing it.
+constexpr ErrorNumber kSharingViolation = 32;
+// A pipe whose reader has gone: the number the POSIX build reports (EPIPE
+// is 32 on Linux), which the Windows build gives as well.
+constexpr ErrorNumber kClosedPipe = kSharingViolation;
 constexpr ErrorNumber kDiskWriteError = 101;
 constexpr ErrorNumber kFileNotOpen = 103;
 constexpr ErrorNumber kNotOpenForInput = 104;

@@ -29,7 +29,7 @@ enum class Failure : std::uint8_t {
 // The DOS number of each kind, in the order of Failure.
 constexpr ErrorNumber kDosNumberOf[] = {
     kFileNotFound,   kPathNotFound,   kTooManyOpenFiles, kAccessDenied,   kInvalidHandle,
-    kWriteProtected, kDriveNotReady,  kGeneralFailure,   kDiskWriteError, 32,
+    kWriteProtected, kDriveNotReady,  kGeneralFailure,   kDiskWriteError, kClosedPipe,
 };
 static_assert(std::size(kDosNumberOf) == static_cast<std::size_t>(Failure::kCount));
 
