@@ -24,6 +24,7 @@ void append_wrapped(TextBuffer& text, std::string_view paragraph) {
   text.append(paragraph).append('\n');
 }
 
+// "Uzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]" and a line end.
 void append_usage_line(TextBuffer& text, const ConverterIdentity& identity) {
   text.append("Uzycie: ").append(identity.program).append(" [opcje] [plik_tekstowy [plik_");
   text.append(identity.label);
@@ -35,12 +36,6 @@ void append_usage_line(TextBuffer& text, const ConverterIdentity& identity) {
 }
 
 }  // namespace
-
-TextBuffer usage_line(const ConverterIdentity& identity) {
-  TextBuffer text;
-  append_usage_line(text, identity);
-  return text;
-}
 
 TextBuffer usage_text(const ConverterIdentity& identity) {
   TextBuffer text;
@@ -93,10 +88,11 @@ TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
       text.append("zbedny argument ").append(refused.empty() ? std::string_view("\"\"") : refused);
       break;
     case Refusal::kUnknownCodePage:
-    case Refusal::kNone:
       text.append("nieznana strona kodowa ").append(refused).append(
           " (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)");
       break;
+    case Refusal::kNone:  // nothing refused: nothing to say
+      return TextBuffer();
   }
   text.append('\n');
   append_usage_line(text, identity);

@@ -9,8 +9,6 @@ namespace txt2 {
 
 constexpr int kRefusedExitCode = 1;
 
-// "Uzycie: txt2bat [opcje] [plik_tekstowy [plik_BAT]]" and a line end.
-TextBuffer usage_line(const ConverterIdentity& identity);
 TextBuffer usage_text(const ConverterIdentity& identity);
 TextBuffer version_text(const ConverterIdentity& identity);
 
@@ -18,7 +16,7 @@ TextBuffer version_text(const ConverterIdentity& identity);
 TextBuffer information_asked(const ConverterIdentity& identity, const Arguments& arguments);
 
 // For a refused command line: what is wrong, the usage line and where to
-// read more, for the standard error.
+// read more, for the standard error; empty for Refusal::kNone.
 TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
                         std::string_view refused);
 

@@ -75,6 +75,7 @@ TEST(Usage, ARefusedCommandLineTouchesNothingAndExitsWith1) {
     EXPECT_EQ(fake.console.screen, "");
     EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
   }
+  EXPECT_TRUE(refusal_text(kTwoNameConverter, Refusal::kNone, "x").empty());
 }
 
 TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {

@@ -16,11 +16,10 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
   return kOk;
 }
 
-// A format's prefix and suffix as 16-byte words, when both are that short:
-// each is then copied to a line with one load and one store.
-constexpr std::size_t kFrameWordSize = 16;
+// A format's prefix and suffix as 16-byte words (every format's fit one):
+// each is copied to a line with one load and one store.
+constexpr std::size_t kFrameWordSize = kMaxFrameSize;
 struct LineFrame {
-  bool fits_words = false;
   std::uint8_t prefix[kFrameWordSize] = {};
   std::uint8_t suffix[kFrameWordSize] = {};
   std::size_t suffix_size = 0;
@@ -28,12 +27,9 @@ struct LineFrame {
 
 LineFrame frame_of(const TargetFormat& format) {
   LineFrame frame;
-  if (format.line_prefix.size() <= kFrameWordSize && format.line_suffix.size() <= kFrameWordSize) {
-    frame.fits_words = true;
-    std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
-    std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
-    frame.suffix_size = format.line_suffix.size();
-  }
+  std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
+  std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
+  frame.suffix_size = format.line_suffix.size();
   return frame;
 }
 
@@ -44,35 +40,30 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
                          const LineFrame& frame) {
   static_assert(kMaxStringLength + kFrameWordSize <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
-  std::size_t at = std::min(format.line_prefix.size(), kMaxStringLength);
+  const std::size_t at = format.line_prefix.size();
   // The prefix goes in as a whole word: the bytes of the word past the
   // prefix are junk (zeros), which the text read behind the prefix then
   // covers. Whatever of them the text leaves is covered in turn by the
   // suffix word below, or lies past the line's end, where nothing reads it.
-  if (frame.fits_words) std::memcpy(line, frame.prefix, kFrameWordSize);
+  std::memcpy(line, frame.prefix, kFrameWordSize);
   std::size_t size = 0;
   if (ErrorNumber e = input.read_line(kMaxStringLength - at, line + at, size); e != kOk) {
     return e;
   }
   std::size_t length = 0;
-  if (frame.fits_words && (size > 0 || !format.empty_line_form)) {
+  if (size > 0 || !format.empty_line_form) {
     // The suffix too goes in as a whole word straight behind the text, up
     // to 16 bytes past it (room the static_assert above keeps); only its
     // own bytes count. Prefix, text and suffix are cut to 255 characters,
-    // as compose_pieces cuts them: the CR LF below then overwrites what
-    // lies past the cut.
+    // as compose_pieces cuts them: what lies past the cut is under the CR LF
+    // below or past the line's end.
     std::memcpy(line + at + size, frame.suffix, kFrameWordSize);
     length = std::min(at + size + frame.suffix_size, kMaxStringLength);
   } else {
-    ComposedLine pieces =
-        compose_pieces(format, std::string_view(reinterpret_cast<const char*>(line + at), size));
-    for (std::string_view piece : pieces.view()) {
-      // The text is where it belongs already.
-      if (!piece.empty() && piece.data() != reinterpret_cast<const char*>(line + length)) {
-        std::memmove(line + length, piece.data(), piece.size());
-      }
-      length += piece.size();
-    }
+    // An empty text line whose format has a line of its own for it.
+    std::string_view form = compose_pieces(format, {}).pieces[0];
+    std::memcpy(line, form.data(), form.size());
+    length = form.size();
   }
   line[length++] = kCarriageReturn;
   line[length++] = kLineFeed;

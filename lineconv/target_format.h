@@ -1,6 +1,7 @@
 // The line converters, each a constant record.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -21,6 +22,13 @@ struct TargetFormat {
   std::optional<std::string_view> empty_line_form;
   std::span<const std::string_view> footer_lines;
 };
+
+// A line's prefix and suffix are at most this long, so that a line
+// converter copies each to a line as one 16-byte word.
+constexpr std::size_t kMaxFrameSize = 16;
+constexpr bool frame_fits(const TargetFormat& format) {
+  return format.line_prefix.size() <= kMaxFrameSize && format.line_suffix.size() <= kMaxFrameSize;
+}
 
 // The number of fixed lines: header lines plus footer lines.
 inline int fixed_lines(const TargetFormat& format) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 namespace txt2 {
@@ -41,7 +40,6 @@ class BoundedString {
   bool empty() const { return length_ == 0; }
   std::string_view view() const { return std::string_view(data_, length_); }
   operator std::string_view() const { return view(); }
-  std::string str() const { return std::string(view()); }
   friend bool operator==(const BoundedString& a, const BoundedString& b) {
     return a.view() == b.view();
   }

@@ -54,10 +54,10 @@ TEST(TextDecoder, ConvertsAsItReadsWithOneReadPer128Bytes) {
   Decoding d(kPangram + "\r\n" + letters);
   BoundedString line;
   ASSERT_EQ(d.input.read_line(line), kOk);
-  EXPECT_EQ(line.str(), kPangram852);
+  EXPECT_EQ(line.view(), kPangram852);
   ASSERT_EQ(d.input.read_line(line), kOk);
   // 255 letters of two bytes each are one character each again.
-  EXPECT_EQ(line.str(), std::string(255, '\x88'));
+  EXPECT_EQ(line.view(), std::string(255, '\x88'));
   bool end = false;
   ASSERT_EQ(d.input.at_end(end), kOk);
   EXPECT_TRUE(end);

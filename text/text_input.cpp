@@ -226,10 +226,6 @@ ErrorNumber TextInput::read_text(std::size_t limit, BoundedString& text) {
   });
 }
 
-ErrorNumber TextInput::skip_line() {
-  return read_line_runs(0, [](const std::uint8_t*, std::size_t) {});
-}
-
 ErrorNumber TextInput::read_line(BoundedString& line) {
   line.clear();
   return read_line_runs(kMaxStringLength, [&](const std::uint8_t* run, std::size_t n) {

@@ -25,7 +25,6 @@ struct TextInput {
   ErrorNumber open(Platform& system, std::string_view name);
   // At most `limit` characters of the current line, its end not consumed.
   ErrorNumber read_text(std::size_t limit, BoundedString& text);
-  ErrorNumber skip_line();
   ErrorNumber read_line(BoundedString& line);
   // At most `limit` characters of the line copied to `text` (`size` tells
   // how many), the rest of the line and its end consumed.

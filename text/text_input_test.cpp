@@ -28,7 +28,7 @@ struct Reader {
   std::string line() {
     BoundedString l;
     EXPECT_EQ(input.read_line(l), kOk);
-    return l.str();
+    return std::string(l.view());
   }
   // Every line a converter would see: read until at_end holds.
   Lines all_lines() {

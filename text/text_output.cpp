@@ -102,12 +102,6 @@ ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
   return finish(*this);
 }
 
-ErrorNumber TextOutput::write_byte(std::uint8_t byte) {
-  if (!is_open) return kNotOpenForOutput;
-  if (ErrorNumber e = append(*this, &byte, 1); e != kOk) return e;
-  return finish(*this);
-}
-
 ErrorNumber TextOutput::write_in_place(std::size_t size) {
   if (!is_open) return kNotOpenForOutput;
   std::size_t end = fill + size;

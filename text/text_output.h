@@ -20,7 +20,6 @@ struct TextOutput {
   ErrorNumber write_line(std::string_view text);
   // The pieces one after the other, then CR LF: one writing operation.
   ErrorNumber write_line(std::span<const std::string_view> pieces);
-  ErrorNumber write_byte(std::uint8_t byte);
   // Where a line of up to kLineRoom bytes may be put together in place, to be
   // written with write_in_place.
   std::uint8_t* line_room() { return block + fill; }

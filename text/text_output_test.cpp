@@ -23,7 +23,7 @@ struct Writer {
 
 TEST(TextOutput, DiskFilesGetWholeBlocksAndTheRestAtClose) {
   Writer w;
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(w.output.write_byte('a'), kOk);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(w.output.write_text("a"), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128}));
   ASSERT_EQ(w.output.close(), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{128, 128, 44}));
@@ -34,7 +34,7 @@ TEST(TextOutput, DevicesGetEveryWritingOperationAtOnce) {
   Writer w(true);
   ASSERT_EQ(w.output.write_text("ab"), kOk);
   ASSERT_EQ(w.output.write_line("c"), kOk);
-  ASSERT_EQ(w.output.write_byte('d'), kOk);
+  ASSERT_EQ(w.output.write_text("d"), kOk);
   EXPECT_EQ(w.fake.files.write_sizes, (std::vector<std::size_t>{2, 3, 1}));
   EXPECT_EQ(w.file(), "abc\r\nd");
 }
@@ -57,7 +57,7 @@ TEST(TextOutput, NothingIsAppendedToTheBytesWritten) {
   EXPECT_EQ(w.file(), "");
   Writer v;
   v.output.write_line("");
-  v.output.write_byte(0x1A);
+  v.output.write_text("\x1a");
   v.output.close();
   EXPECT_EQ(v.file(), "\r\n\x1a");
 }
@@ -122,7 +122,6 @@ TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
   EXPECT_EQ(output.create(fake.platform, "ro"), kAccessDenied);
   EXPECT_EQ(output.write_text("x"), kNotOpenForOutput);
   EXPECT_EQ(output.write_line("x"), kNotOpenForOutput);
-  EXPECT_EQ(output.write_byte('x'), kNotOpenForOutput);
   EXPECT_EQ(output.close(), kFileNotOpen);
   EXPECT_EQ(output.create(fake.platform, std::string(256, 'n')), kPathNotFound);
   EXPECT_EQ(fake.files.creates, 1);
