@@ -1,7 +1,8 @@
-// Runs txt2com on arbitrary input bytes with an arbitrary pause argument and
-// checks the image: one record per byte read up to a SUB that is not the
-// first byte (and one for the CR that a lone LF gets), each record holding
-// its byte, then the end record; a text past the limit writes nothing.
+// Runs txt2com on arbitrary input bytes, read in pieces of any size, with an
+// arbitrary pause argument and checks the image: one record per byte read up
+// to a SUB that is not the first byte (and one for the CR that a lone LF
+// gets), each record holding its byte, then the end record; a text past the
+// limit writes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +12,15 @@
 #include "platform/testing/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+  if (size < 2) return 0;
   std::string pause_argument(1, static_cast<char>(data[0] ? data[0] : '0'));
-  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  // How many bytes one read call yields: a pipe gives fewer than asked.
+  std::size_t chunk = data[1] % 128 + 1;
+  std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   txt2::FakePlatform fake;
   fake.files.files["in"] = text;
+  fake.files.read_chunk = chunk;
   int code = txt2::run_txt2com(fake.platform, txt2::Arguments{{"in", "out", pause_argument}});
 
   int pause = pause_argument[0] >= '0' && pause_argument[0] <= '9' ? pause_argument[0] - '0' : 0;

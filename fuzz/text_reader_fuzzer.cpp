@@ -1,10 +1,13 @@
 // Reads arbitrary bytes through TextInput with an arbitrary mix of
-// read_line, read_char and at_end, and checks every answer against a plain
-// model of the line rules that works on the whole buffer at once.
+// read_line (into a BoundedString, or in place with a limit, as the line
+// converters read), read_char, read_bytes (as txt2com reads) and at_end,
+// and checks every answer against a plain model of the line rules that
+// works on the whole buffer at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "text/text_input.h"
 #include "platform/testing/fake_platform.h"
@@ -18,9 +21,14 @@ struct Model {
   std::uint8_t read_char() {
     return pos < bytes.size() ? static_cast<std::uint8_t>(bytes[pos++]) : 0x1A;
   }
-  std::string read_line() {
+  // The bytes up to the next 0x1A, as many as `n`.
+  std::string_view peek_run(std::size_t n) const {
+    std::string_view rest = std::string_view(bytes).substr(pos, n);
+    return rest.substr(0, rest.find('\x1a'));
+  }
+  std::string read_line(std::size_t limit = 255) {
     std::string line;
-    while (pos < bytes.size() && line.size() < 255 && bytes[pos] != '\r' && bytes[pos] != '\n' &&
+    while (pos < bytes.size() && line.size() < limit && bytes[pos] != '\r' && bytes[pos] != '\n' &&
            bytes[pos] != '\x1a') {
       line += bytes[pos++];
     }
@@ -58,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(input.open(fake.platform, "f") == 0);
   Model model{text};
   for (std::size_t i = 0; i < script + 8; ++i) {
-    switch (i < script ? ops[i] % 3 : 0) {
+    const std::uint8_t op = i < script ? ops[i] : 0;
+    switch (op % 5) {
       case 0: {
         txt2::BoundedString line;
         check(input.read_line(line) == 0);
@@ -75,6 +84,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool end;
         check(input.at_end(end) == 0);
         check(end == model.at_end());
+        break;
+      }
+      case 3: {
+        // A limit of 0, 5, ... 250 characters; the rest of the line is skipped.
+        std::size_t limit = op / 5 * 5;
+        std::uint8_t line[255];
+        std::size_t got = 0;
+        check(input.read_line(limit, line, got) == 0);
+        check(std::string_view(reinterpret_cast<const char*>(line), got) == model.read_line(limit));
+        break;
+      }
+      case 4: {
+        // A run of the block: never past a 0x1A, empty only at the end.
+        std::string_view run;
+        check(input.read_bytes(run) == 0);
+        check(run.empty() == model.at_end());
+        check(run == model.peek_run(run.size()));
+        model.pos += run.size();
         break;
       }
     }
