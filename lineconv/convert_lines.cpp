@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "dialogue/screen.h"
+
 namespace txt2 {
 namespace {
 
@@ -35,10 +37,12 @@ LineFrame frame_of(const TargetFormat& format) {
 
 // Reads a text line and writes its output line. The line is put together in
 // the output's own block: the text is read to its place behind the prefix,
-// so that each of its characters is copied once.
+// so that each of its characters is copied once. A text line that its output
+// line does not show as it is (by the target's rule, or cut) raises
+// `not_shown`.
 ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
-                         const LineFrame& frame) {
-  static_assert(kMaxStringLength + kFrameWordSize <= TextOutput::kLineRoom);
+                         const LineFrame& frame, std::int32_t& not_shown) {
+  static_assert(kMaxStringLength + 1 + kFrameWordSize <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
   const std::size_t at = format.line_prefix.size();
   // The prefix goes in as a whole word: the bytes of the word past the
@@ -47,8 +51,15 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
   // suffix word below, or lies past the line's end, where nothing reads it.
   std::memcpy(line, frame.prefix, kFrameWordSize);
   std::size_t size = 0;
-  if (ErrorNumber e = input.read_line(kMaxStringLength - at, line + at, size); e != kOk) {
-    return e;
+  // One character more than the line takes tells whether the text was cut.
+  const std::size_t room = kMaxStringLength - at;
+  if (ErrorNumber e = input.read_line(room + 1, line + at, size); e != kOk) return e;
+  const bool cut = at + size + format.line_suffix.size() > kMaxStringLength;
+  size = std::min(size, room);
+  if (format.shows_exactly != nullptr &&
+      (cut || !format.shows_exactly(
+                  std::string_view(reinterpret_cast<const char*>(line + at), size)))) {
+    ++not_shown;
   }
   std::size_t length = 0;
   if (size > 0 || !format.empty_line_form) {
@@ -101,9 +112,12 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
                           const TargetFormat& format, std::string_view output_name) {
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
+  std::int32_t not_shown = 0;
   const LineFrame frame = frame_of(format);
   for (bool end = false; !end;) {
-    if (ErrorNumber e = convert_line(input, output, format, frame); e != kOk) return e;
+    if (ErrorNumber e = convert_line(input, output, format, frame, not_shown); e != kOk) {
+      return e;
+    }
     if (line_count == kMaxCount) return kArithmeticOverflow;
     ++line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
@@ -111,7 +125,22 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   if (ErrorNumber e = write_fixed_lines(output, format.footer_lines); e != kOk) return e;
   if (ErrorNumber e = input.close(); e != kOk) return e;
   if (ErrorNumber e = output.close(); e != kOk) return e;
-  return show_report(platform, output_name, line_count, fixed_lines(format));
+  if (ErrorNumber e = show_report(platform, output_name, line_count, fixed_lines(format));
+      e != kOk) {
+    return e;
+  }
+  if (not_shown > 0) {
+    show_line(platform, lines_warning(format.identity.label, kNotShownWithout, not_shown));
+  }
+  return kOk;
+}
+
+TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count) {
+  TextBuffer text(kWarningLines);
+  text.append(label).append(what);
+  text.append_number(static_cast<std::uint64_t>(count));
+  if (what == kNotShownWithout) text.append(kWarningOption);
+  return text;
 }
 
 ErrorNumber show_report(Platform& platform, std::string_view output_name,
@@ -134,6 +163,10 @@ int run_line_converter(Platform& platform, const TargetFormat& format,
                        const Arguments& arguments) {
   return run_program(platform, format.identity, arguments,
                      [&](ConversionFiles& files, TextInput&) {
+                       if (arguments.exact && format.exact_form != nullptr) {
+                         return convert_lines_exactly(platform, files.input, files.output,
+                                                      format, files.output_name);
+                       }
                        return convert_lines(platform, files.input, files.output, format,
                                             files.output_name);
                      });

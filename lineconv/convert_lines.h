@@ -31,6 +31,22 @@ ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_li
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
                           const TargetFormat& format, std::string_view output_name);
 
+// The line of the warnings below the report: "Uwaga: liczba linii, ktorych
+// plik LABEL" and `what`, then the count, of text lines that the file does
+// not show as they are: without --exact (the option named after the count)
+// and with it.
+constexpr std::string_view kWarningLines = "Uwaga: liczba linii, ktorych plik ";
+constexpr std::string_view kNotShownWithout = " nie wyswietli dokladnie: ";
+constexpr std::string_view kNotShownWith = " nie moze wyswietlic dokladnie: ";
+constexpr std::string_view kWarningOption = " (opcja --exact)";
+TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count);
+
+// The same with the format's --exact form: each text line read whole, in
+// pieces, and written in as many lines as its form takes; the report counts
+// the lines written, and passing 32767 ends the run with 215.
+ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
+                                  const TargetFormat& format, std::string_view output_name);
+
 // "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
 // gives 215 when N passes 32767, after the text up to " : ".
 ErrorNumber show_report(Platform& platform, std::string_view output_name,

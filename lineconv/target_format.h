@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dialogue/converter_identity.h"
+#include "lineconv/exact_form.h"
 
 namespace txt2 {
 
@@ -21,6 +22,13 @@ struct TargetFormat {
   // The whole output line for an empty text line, when the target has one.
   std::optional<std::string_view> empty_line_form;
   std::span<const std::string_view> footer_lines;
+  // Whether the output line of a text line (at most 255 characters, before
+  // the line's cut) shows that text as it is where the file runs; null for a
+  // target with no rule a text could break. The warning counts the others.
+  bool (*shows_exactly)(std::string_view text) = nullptr;
+  // The target's --exact form; null when it writes with --exact what it
+  // writes without.
+  const ExactForm* exact_form = nullptr;
 };
 
 // A line's prefix and suffix are at most this long, so that a line

@@ -273,6 +273,17 @@ ErrorNumber TextInput::at_end(bool& end) {
   return error;
 }
 
+ErrorNumber TextInput::at_line_end(bool& end) {
+  end = true;
+  if (!is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  if (fill(error)) {
+    std::uint8_t byte = block[position];
+    end = byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfText;
+  }
+  return error;
+}
+
 ErrorNumber TextInput::close() {
   if (!is_open) return kFileNotOpen;
   is_open = false;

@@ -37,6 +37,10 @@ struct TextInput {
   ErrorNumber read_char(std::uint8_t& byte);
   // True when no byte is left or the next one is 0x1A.
   ErrorNumber at_end(bool& end);
+  // True when the current line has no character left: no byte is left, or
+  // the next one is CR, LF or 0x1A. With read_text, and read_line to consume
+  // the end, a line of any length is read in pieces.
+  ErrorNumber at_line_end(bool& end);
   // Releases the file when it was opened by name.
   ErrorNumber close();
 

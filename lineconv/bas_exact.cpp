@@ -1,0 +1,62 @@
+#include "lineconv/source_exact.h"
+#include "lineconv/source_marks.h"
+
+namespace txt2 {
+namespace {
+
+constexpr std::string_view kPrint = "PRINT ";
+constexpr std::string_view kGoesOn = ";";
+constexpr std::size_t kRoom = kMaxStringLength - kPrint.size() - kGoesOn.size();
+
+// What BASIC interpreters do not print as they are: bwBASIC drops NUL,
+// turns a tab into blanks and 0x02 into blanks up to the line's width.
+constexpr bool printed_as_is(std::uint8_t byte) { return byte != 0x00 && byte != 0x02 && byte != 0x09; }
+
+// A byte as it stands in the PRINT list: itself inside the string, or a
+// double quote or control byte as CHR$(n) between two strings.
+std::size_t token_of(std::uint8_t byte, char* out) {
+  if (byte != '"' && !is_control_byte(byte)) {
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  std::size_t size = 0;
+  for (char c : std::string_view("\"; CHR$(")) out[size++] = c;
+  if (byte >= 100) out[size++] = static_cast<char>('0' + byte / 100);
+  if (byte >= 10) out[size++] = static_cast<char>('0' + byte / 10 % 10);
+  out[size++] = static_cast<char>('0' + byte % 10);
+  for (char c : std::string_view("); \"")) out[size++] = c;
+  return size;
+}
+
+ErrorNumber write_bas(TextOutput& output, std::string_view chunk, bool last, ExactLine& line) {
+  line.first = false;
+  BoundedString body("\"");
+  auto put = [&](std::string_view end) {
+    body.push_back('"');
+    const std::string_view pieces[] = {kPrint, body, end};
+    ++line.lines;
+    ErrorNumber e = output.write_line(pieces);
+    body = BoundedString("\"");
+    return e;
+  };
+  for (char c : chunk) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (!printed_as_is(byte)) line.exact = false;
+    char token[16];
+    std::size_t size = token_of(byte, token);
+    // Room for the closing double quote.
+    if (body.size() + size + 1 > kRoom) {
+      if (ErrorNumber e = put(kGoesOn); e != kOk) return e;
+    }
+    body.append(std::string_view(token, size));
+  }
+  if (last) return put("");
+  if (body.size() > 1) return put(kGoesOn);
+  return kOk;
+}
+
+}  // namespace
+
+const ExactForm bas_exact_form{{}, {}, write_bas};
+
+}  // namespace txt2
