@@ -37,7 +37,7 @@ def test_every_program_writes_the_text_in_852(tmp_path, prog):
     converted, r = written(tmp_path, prog, TEXT, "--codepage=852")
     expected, _ = written(tmp_path, prog, TEXT_852)
     assert converted == expected
-    assert b"Uwaga" not in r.stderr
+    assert b"bez odpowiednika" not in r.stderr
     # The long line holds all its letters: the written line is cut at 255
     # characters, as for any line.
     assert LONG_852[:240] in converted or prog == "txt2com"
@@ -72,7 +72,7 @@ def test_every_character_of_a_code_page_becomes_its_own_byte(tmp_path, number):
     image, r = written(tmp_path, "txt2com", high.decode(f"cp{number}").encode(),
                        f"--codepage={number}")
     assert bytes(image[i + 3] for i in range(0, len(image) - 4, 6)) == high
-    assert b"Uwaga" not in r.stderr
+    assert b"bez odpowiednika" not in r.stderr
 
 
 def test_stand_ins_and_the_warning_after_the_last_line(tmp_path):
@@ -104,7 +104,7 @@ def test_bytes_that_are_not_utf8_end_the_run_with_error_13(tmp_path, prog, bad):
 def test_without_the_option_the_bytes_pass_unchanged(tmp_path, prog):
     text = b"\xef\xbb\xbf" + TEXT + b"\x80\xc5 \xe2\x80\x9e"
     out, r = written(tmp_path, prog, text)
-    assert b"Uwaga" not in r.stderr
+    assert b"bez odpowiednika" not in r.stderr
     if prog == "txt2com":
         assert out[3::6][:3] == b"\xef\xbb\xbf"
     else:

@@ -3,11 +3,13 @@ a disk that fills up part way. Each run ends as the programs' conventions
 say: the right output, or the exact run-time error line and exit code."""
 import os
 import random
+import re
 import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, com_image, dos_text, pause_word, run, text_lines
+from conftest import (LINE_CONVERTERS, SOURCE_MARKS, com_image, dos_text, pause_word, run,
+                      shown_as_is, text_lines, warning_without_exact)
 
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
@@ -66,7 +68,18 @@ def test_line_converters_on_any_bytes(tmp_path, program, name):
     expected = expected_output(program, text)
     assert (tmp_path / "out").read_bytes() == expected
     lines = expected.count(b"\r\n")
-    assert r.stderr.endswith(b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines)
+    report = b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines
+    if program in SOURCE_MARKS:
+        count = sum(not shown_as_is(program, line) for line in text_lines(text))
+        report += warning_without_exact(program, count) if count else b""
+    elif program == "txt2bat":
+        # Which lines echo does not show as they are, the batch file's own
+        # tests tell; here the warning's form.
+        report = re.escape(report) + rb"(Uwaga: liczba linii, ktorych plik BAT nie wyswietli " \
+            rb"dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n)?\Z"
+        assert re.search(report, r.stderr)
+        return
+    assert r.stderr.endswith(report)
 
 
 @pytest.mark.parametrize("name", list(TEXTS))
