@@ -166,6 +166,35 @@ TEST(TextInput, ReadTextStopsAtItsLimitAndLeavesTheRest) {
   EXPECT_EQ(r.line(), "x");
 }
 
+TEST(TextInput, ALineOfAnyLengthIsReadInPiecesUpToItsEnd) {
+  // Pieces of 255 across blocks of any size; each line end and SUB tells
+  // where a line ends, and the next line starts after that end.
+  const std::string long_line(700, 'q');
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{128}, SIZE_MAX}) {
+    Reader r(long_line + "\r\n" + std::string(255, 'w') + "\rlast\x1a" "after", chunk);
+    Lines pieces;
+    std::vector<bool> ends;
+    for (int i = 0; i < 6; ++i) {
+      BoundedString piece;
+      bool end = false;
+      ASSERT_EQ(r.input.read_text(kMaxStringLength, piece), kOk);
+      ASSERT_EQ(r.input.at_line_end(end), kOk);
+      if (end) {
+        BoundedString rest;
+        ASSERT_EQ(r.input.read_line(rest), kOk);
+        ASSERT_TRUE(rest.empty());
+      }
+      pieces.push_back(std::string(piece.view()));
+      ends.push_back(end);
+    }
+    EXPECT_EQ(pieces, (Lines{std::string(255, 'q'), std::string(255, 'q'), std::string(190, 'q'),
+                             std::string(255, 'w'), "last", ""}))
+        << chunk;
+    EXPECT_EQ(ends, (std::vector<bool>{false, false, true, true, true, true})) << chunk;
+    EXPECT_TRUE(r.end());
+  }
+}
+
 TEST(TextInput, ReadsBlocksOf128BytesWithOneCallEach) {
   Reader r(std::string(1000, 'a'));
   std::uint8_t c;

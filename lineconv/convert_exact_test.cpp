@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lineconv/convert_lines.h"
+#include "platform/testing/fake_platform.h"
+
+namespace txt2 {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kDone = "Konwersja zostala zakonczona pomyslnie.\r\n";
+
+struct Conversion {
+  FakePlatform fake;
+  int code = -1;
+  Conversion(const TargetFormat& format, const std::string& input, bool exact) {
+    fake.files.files["in.txt"] = input;
+    Arguments arguments{{"in.txt", "out"}};
+    arguments.exact = exact;
+    code = run_line_converter(fake.platform, format, arguments);
+  }
+  std::string output() { return fake.files.files["out"]; }
+  Lines lines() {
+    Lines all;
+    std::string text = output();
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      all.push_back(text.substr(at, end - at));
+    }
+    return all;
+  }
+  // The lines written for the text: those between the form's fixed lines.
+  Lines body(const TargetFormat& format) {
+    Lines all = lines();
+    const ExactForm& form = *format.exact_form;
+    EXPECT_GE(all.size(), form.header_lines.size() + form.footer_lines.size());
+    return Lines(all.begin() + static_cast<long>(form.header_lines.size()),
+                 all.end() - static_cast<long>(form.footer_lines.size()));
+  }
+  std::string report() {
+    std::string& s = fake.console.screen;
+    return s.substr(s.find("\r\n\r\n") + 4);
+  }
+};
+
+TEST(ConvertExact, EachSourceEscapesWhatItsLanguageReads) {
+  struct Case {
+    const TargetFormat& format;
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {cpp_format, "Ala \"ma\" 100% kota", {R"(printf ("Ala \"ma\" 100%% kota\n");)"}},
+      {cpp_format, "a\\b?? c?", {R"(printf ("a\\b\?\? c\?\n");)"}},
+      {cpp_format, "\"\"%%\\\\", {R"(printf ("\"\"%%%%\\\\\n");)"}},
+      {cpp_format, "\t\x01\x7f\xe6" "1", {R"(printf ("\011\001\177\3461\n");)"}},
+      {cpp_format, std::string("a\0b\0", 4),
+       {R"(printf ("a");)", R"(printf ("%c", 0);)", R"(printf ("b");)", R"(printf ("%c", 0);)",
+        R"(printf ("\n");)"}},
+      {cpp_format, "", {R"(printf ("\n");)"}},
+      {pas_format, "rock'n'roll", {"WRITELN('rock''n''roll');"}},
+      {pas_format, "'", {"WRITELN('''');"}},
+      {pas_format, "''x''", {"WRITELN('''''x''''');"}},
+      {pas_format, "a\tb", {"WRITELN('a'#9'b');"}},
+      {pas_format, "\x1b[1m\x7f", {"WRITELN(#27'[1m'#127);"}},
+      {pas_format, "\x01\x02", {"WRITELN(#1#2);"}},
+      {pas_format, "", {"WRITELN('');"}},
+      {bas_format, "say \"hi\"", {R"(PRINT "say "; CHR$(34); "hi"; CHR$(34); "")"}},
+      {bas_format, "\"", {R"(PRINT ""; CHR$(34); "")"}},
+      {bas_format, "a:PRINT \"b", {R"(PRINT "a:PRINT "; CHR$(34); "b")"}},
+      {bas_format, "\x07\x7f", {R"(PRINT ""; CHR$(7); ""; CHR$(127); "")"}},
+      {bas_format, "", {R"(PRINT "")"}},
+  };
+  for (const Case& c : cases) {
+    Conversion run(c.format, c.text + "\r\n", true);
+    EXPECT_EQ(run.body(c.format), c.lines) << c.text;
+    EXPECT_EQ(run.code, 0);
+  }
+}
+
+TEST(ConvertExact, TheProgramsHaveTheirFixedLines) {
+  Conversion cpp(cpp_format, "x", true);
+  Lines lines = cpp.lines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "#include <stdio.h>");
+  EXPECT_EQ(lines[1], "int main (void)");
+  EXPECT_EQ(lines[2], cpp_format.header_lines[2]);
+  EXPECT_EQ(lines[3], cpp_format.header_lines[3]);
+  EXPECT_EQ(Lines(lines.begin() + 4, lines.end()),
+            (Lines{"", "{", R"(printf ("x\n");)", "", "return 0;", "}"}));
+  EXPECT_EQ(cpp.report(), "Ilosc lini w pliku out : 10\r\n" + kDone);
+
+  Conversion pas(pas_format, "x", true);
+  EXPECT_EQ(pas.lines(), (Lines{"Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN",
+                                "WRITELN('x');", "", "END."}));
+  Conversion bas(bas_format, "", true);
+  EXPECT_EQ(bas.lines(), Lines{R"(PRINT "")"});
+  EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 1\r\n" + kDone);
+}
+
+// What the output lines of a source form print, read back as its language
+// reads them: every byte of the text, none lost to the 255-character rule.
+std::string printed_by_c(const Lines& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (line == R"(printf ("%c", 0);)") {
+      out += '\0';
+      continue;
+    }
+    EXPECT_TRUE(line.starts_with("printf (\"") && line.ends_with("\");")) << line;
+    std::string body = line.substr(9, line.size() - 12);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      char c = body[i];
+      EXPECT_NE(c, '"') << line;
+      EXPECT_FALSE(c == '?' && i + 1 < body.size() && body[i + 1] == '?') << line;
+      if (c == '%') {
+        EXPECT_EQ(body[++i], '%') << line;
+      } else if (c == '\\') {
+        char e = body[++i];
+        if (e >= '0' && e <= '7') {
+          c = static_cast<char>((e - '0') * 64 + (body[i + 1] - '0') * 8 + (body[i + 2] - '0'));
+          i += 2;
+        } else {
+          c = e == 'n' ? '\n' : e;
+        }
+      }
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string printed_by_pascal(const Lines& lines) {
+  std::string out;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    std::string head = n + 1 < lines.size() ? "WRITE(" : "WRITELN(";
+    EXPECT_TRUE(line.starts_with(head) && line.ends_with(");")) << line;
+    std::string body = line.substr(head.size(), line.size() - head.size() - 2);
+    for (std::size_t i = 0; i < body.size();) {
+      if (body[i] == '#') {
+        int value = 0;
+        for (++i; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+          value = value * 10 + body[i] - '0';
+        }
+        out += static_cast<char>(value);
+        continue;
+      }
+      EXPECT_EQ(body[i], '\'') << line;
+      for (++i; i < body.size(); ++i) {
+        if (body[i] == '\'' && !(i + 1 < body.size() && body[i + 1] == '\'')) break;
+        if (body[i] == '\'') ++i;
+        out += body[i];
+      }
+      ++i;
+    }
+  }
+  return out + "\n";
+}
+
+std::string printed_by_basic(const Lines& lines) {
+  std::string out;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    bool goes_on = n + 1 < lines.size();
+    EXPECT_TRUE(line.starts_with("PRINT \"")) << line;
+    EXPECT_EQ(line.ends_with("\";"), goes_on) << line;
+    std::string body = line.substr(6, line.size() - 6 - (goes_on ? 1 : 0));
+    const std::string chr = "\"; CHR$(";
+    for (std::size_t i = 1; i + 1 < body.size(); ++i) {
+      if (body.compare(i, chr.size(), chr) == 0) {
+        std::size_t close = body.find("); \"", i);
+        out += static_cast<char>(std::stoi(body.substr(i + chr.size(), close - i - chr.size())));
+        i = close + 3;
+        continue;
+      }
+      EXPECT_NE(body[i], '"') << line;
+      out += body[i];
+    }
+  }
+  return out + "\n";
+}
+
+TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
+  // Every byte a text line may hold, the special ones in runs, at lengths
+  // about the old cut and the 255-character pieces.
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n' && b != 0x1a) bytes += static_cast<char>(b);
+  }
+  for (const char* run : {"\"\"\"", "%%%", "????", "\\\\", "''''", "\x01\x02\x03", "\t\t"}) {
+    bytes += run;
+  }
+  struct Target {
+    const TargetFormat& format;
+    std::string (*printed)(const Lines&);
+  } targets[] = {{cpp_format, printed_by_c}, {pas_format, printed_by_pascal},
+                 {bas_format, printed_by_basic}};
+  for (const Target& t : targets) {
+    for (std::size_t length : {240, 241, 242, 246, 247, 248, 254, 255, 256, 300, 509, 510, 511,
+                               765, 766, 1000}) {
+      for (std::size_t start : {0, 17, 200}) {
+        std::string text;
+        while (text.size() < length) text += bytes[(start + text.size()) % bytes.size()];
+        for (std::string ends : {"", "\r\n"}) {
+          Conversion run(t.format, text + ends, true);
+          Lines body = run.body(t.format);
+          for (const std::string& line : body) EXPECT_LE(line.size(), 255u) << line;
+          EXPECT_EQ(t.printed(body), text + "\n")
+              << t.format.identity.program << " " << length << " " << start;
+          std::size_t fixed = run.lines().size() - body.size();
+          EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " +
+                                      std::to_string(body.size() + fixed) + "\r\n" + kDone +
+                                      run.report().substr(run.report().find(kDone) + kDone.size()));
+        }
+      }
+    }
+  }
+}
+
+TEST(ConvertExact, PlainLongLinesTakeAsFewLinesAsThePiecesAllow) {
+  // 255 characters at most a line: C 241 a piece, Pascal 243, BASIC 246.
+  Conversion cpp(cpp_format, std::string(482, 'c'), true);
+  EXPECT_EQ(cpp.body(cpp_format), (Lines{"printf (\"" + std::string(241, 'c') + "\");",
+                                         "printf (\"" + std::string(14, 'c') + "\");",
+                                         "printf (\"" + std::string(227, 'c') + "\\n\");"}));
+  Conversion pas(pas_format, std::string(250, 'p'), true);
+  EXPECT_EQ(pas.body(pas_format), (Lines{"WRITE('" + std::string(243, 'p') + "');",
+                                         "WRITELN('" + std::string(7, 'p') + "');"}));
+  Conversion bas(bas_format, std::string(247, 'b'), true);
+  EXPECT_EQ(bas.body(bas_format), (Lines{"PRINT \"" + std::string(246, 'b') + "\";",
+                                         "PRINT \"b\""}));
+}
+
+TEST(ConvertExact, TheCountOfLinesWrittenKeepsTheLimitOf32767) {
+  // Lines of 250 characters take two BASIC lines each.
+  std::string text;
+  for (int i = 0; i < 16383; ++i) text += std::string(250, 'x') + "\r\n";
+  Conversion fits(bas_format, text + "y", true);
+  EXPECT_EQ(fits.code, 0);
+  EXPECT_EQ(fits.report(), "Ilosc lini w pliku out : 32767\r\n" + kDone);
+
+  Conversion past(bas_format, text + std::string(250, 'y'), true);
+  EXPECT_EQ(past.code, 215);
+  EXPECT_EQ(past.report(), "");
+  EXPECT_EQ(past.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+
+  // With the fixed lines the report passes it: the file is complete.
+  Conversion cpp(cpp_format, text + "y", true);
+  EXPECT_EQ(cpp.code, 215);
+  EXPECT_EQ(cpp.report(), "Ilosc lini w pliku out : ");
+  EXPECT_TRUE(cpp.output().ends_with("\r\nreturn 0;\r\n}\r\n"));
+}
+
+TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
+  const std::string text = "plain\r\nsay \"hi\"\r\n100%\r\nit's\r\ntab\there\r\n" +
+                           std::string(242, 'x') + "\r\nwhat?" "?!\r\n\x07\r\n";
+  struct Case {
+    const TargetFormat& format;
+    bool exact;
+    std::string warning;
+  } cases[] = {
+      // A line cut by the 255-character rule counts.
+      {cpp_format, false,
+       "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"},
+      {pas_format, false,
+       "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 2 (opcja --exact)\r\n"},
+      {bas_format, false,
+       "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 2 (opcja --exact)\r\n"},
+      {cpp_format, true, ""},
+      // Crt moves a tab to stops of its own; bwBASIC turns it into blanks.
+      {pas_format, true, "Uwaga: liczba linii, ktorych plik PAS nie moze wyswietlic dokladnie: 1\r\n"},
+      {bas_format, true, "Uwaga: liczba linii, ktorych plik BAS nie moze wyswietlic dokladnie: 1\r\n"},
+      {kvt_format, false, ""},
+      {log_format, false, ""},
+  };
+  for (const Case& c : cases) {
+    Conversion run(c.format, text, c.exact);
+    std::string report = run.report();
+    ASSERT_NE(report.find(kDone), std::string::npos);
+    EXPECT_EQ(report.substr(report.find(kDone) + kDone.size()), c.warning)
+        << c.format.identity.program << " " << c.exact;
+    EXPECT_EQ(run.code, 0);
+  }
+  // A line of 241 characters fits in C with its whole suffix; 242 is cut.
+  EXPECT_EQ(Conversion(cpp_format, std::string(241, 'x'), false).report(),
+            "Ilosc lini w pliku out : 9\r\n" + kDone);
+  // BASIC cannot print NUL, 0x02 or tab as they are.
+  for (std::string line : {std::string(1, '\0'), std::string("\x02"), std::string("\t")}) {
+    EXPECT_NE(Conversion(bas_format, line, true).report().find("nie moze wyswietlic dokladnie: 1"),
+              std::string::npos);
+  }
+}
+
+TEST(ConvertExact, TheScriptsWithoutAnExactFormWriteWhatTheyWriteWithoutIt) {
+  const std::string text = "koniec\r\na]b\r\n" + std::string(300, 'z') + "\r\n%1 > x\r\n";
+  for (const TargetFormat* format : {&kvt_format, &log_format}) {
+    Conversion exact(*format, text, true);
+    Conversion plain(*format, text, false);
+    EXPECT_EQ(exact.output(), plain.output());
+    EXPECT_EQ(exact.report(), plain.report());
+  }
+}
+
+TEST(ConvertExact, FileFailuresEndTheRunWithoutAReport) {
+  FakePlatform fake;
+  fake.files.files["in.txt"] = std::string(1000, '"') + "\r\n";
+  fake.files.write_capacity = 300;
+  Arguments arguments{{"in.txt", "out"}};
+  arguments.exact = true;
+  EXPECT_EQ(run_line_converter(fake.platform, cpp_format, arguments), 101);
+  EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace txt2

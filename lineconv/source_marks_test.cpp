@@ -1,0 +1,70 @@
+#include "lineconv/source_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace txt2 {
+namespace {
+
+struct Shown {
+  bool cpp, pas, bas;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(std::string_view text) {
+  return {cpp_shows_exactly(text), pas_shows_exactly(text), bas_shows_exactly(text)};
+}
+
+TEST(SourceMarks, EachTargetCountsTheCharactersItGivesAMeaningTo) {
+  struct Case {
+    std::string text;
+    Shown shown;
+  } cases[] = {
+      {"", {true, true, true}},
+      {"Ala ma kota, a kot ma Ale.", {true, true, true}},
+      {"tab\tinside", {true, true, true}},
+      {"a \"quote\"", {false, true, false}},
+      {"\"", {false, true, false}},
+      {"rock'n'roll", {true, false, true}},
+      {"'", {true, false, true}},
+      {"back\\slash", {false, true, true}},
+      {"100%", {false, true, true}},
+      {"why?", {true, true, true}},
+      {"? ? ?", {true, true, true}},
+      {"what?" "?!", {false, true, true}},
+      {"??", {false, true, true}},
+      {std::string("nul\0byte", 8), {false, false, false}},
+      {"bell\x07", {false, false, false}},
+      {"\x1b[2J", {false, false, false}},
+      {"del\x7f", {false, false, false}},
+      {"\xb9\xe6\xf3\xb3", {true, true, true}},  // letters of a code page
+      {"\xff\x80", {true, true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
+}
+
+TEST(SourceMarks, AMarkIsFoundAtEveryPlaceOfALongLine) {
+  // The line is looked at sixteen bytes at a time, then byte by byte.
+  for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 255}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      EXPECT_TRUE(shown(text) == (Shown{true, true, true}));
+      for (char mark : {'"', '\'', '\\', '%', '\x01', '\x1f', '\x7f', '\t', '?'}) {
+        text[at] = mark;
+        bool control = (mark >= 0 && mark < 0x20 && mark != '\t') || mark == 0x7f;
+        Shown expected{!control && mark != '"' && mark != '\\' && mark != '%',
+                       !control && mark != '\'', !control && mark != '"'};
+        EXPECT_EQ(shown(text), expected) << length << " " << at << " " << int(mark);
+      }
+      // A trigraph's two question marks, across the groups of sixteen too.
+      if (at + 1 < length) {
+        text[at] = text[at + 1] = '?';
+        EXPECT_FALSE(cpp_shows_exactly(text)) << length << " " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace txt2
