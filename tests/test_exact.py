@@ -1,0 +1,217 @@
+"""--exact and the warning below the report, proven where the files run: C
+through gcc, g++ and clang, Pascal through Free Pascal, BASIC through bwBASIC.
+Each text line holds characters its target reads as its own (alone, doubled,
+at the start, at the end, inside quotes, next to each other), or is longer
+than one line of the file may be."""
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import (need, run, shown_as_is, text_lines, warning_with_exact,
+                      warning_without_exact)
+
+REPORT_END = b"Konwersja zostala zakonczona pomyslnie.\r\n"
+SOURCES = ["txt2cpp", "txt2pas", "txt2bas"]
+
+SPECIALS = {
+    "txt2cpp": [b'"', b"\\", b"%", b"?", b"??", b"%n", b"%s%d", b"\\n", b"??=", b"??/", b"?\\?"],
+    "txt2pas": [b"'", b"''", b"{", b"}", b"(*", b"*)", b"');"],
+    "txt2bas": [b'"', b'":PRINT "', b":", b"'", b'";', b"REM"],
+}
+CONTROLS = [b"\x01", b"\x0c", b"\x1b", b"\x7f", b"\x00", b"\x02", b"\t"]
+
+
+def placed(s):
+    return [s, s + s, s + b" na poczatku", b"na koncu " + s, b'w "cudzyslowie ' + s + b'"',
+            b"w 'apostrofach " + s + b"'"]
+
+
+def short_lines(program):
+    lines = [b"", b"Ala ma kota", b" "]
+    for s in SPECIALS[program] + CONTROLS:
+        lines += placed(s)
+    lines.append(b"".join(SPECIALS[program]))
+    lines.append(b"".join(SPECIALS[program] + CONTROLS))
+    return lines
+
+
+# Lines about the old cut and the pieces of 255, of the printable specials.
+PATTERN = b'ab"c\\d%e?f?g\'h??=i%%j""k\'\'l:m;n{o}p'
+LENGTHS = [241, 242, 243, 246, 247, 248, 249, 250, 254, 255, 256, 300, 508, 509, 510, 511, 765,
+           1000]
+
+
+def long_lines():
+    return [(PATTERN * 40)[i % 7:i % 7 + n] for i, n in enumerate(LENGTHS)]
+
+
+def not_shown_with_exact(program, line):
+    """The lines the runtimes here cannot print as they are: Crt moves a tab
+    to stops of its own; bwBASIC drops NUL and turns tab and 0x02 into blanks."""
+    bad = {"txt2cpp": b"", "txt2pas": b"\t", "txt2bas": b"\x00\x02\t"}[program]
+    return any(b in bad for b in line)
+
+
+def wrapped(line, width):
+    """The rows a runtime that wraps at `width` columns prints a line in: a
+    full last row is followed by an empty one."""
+    rows = [line[i:i + width] for i in range(0, len(line), width)]
+    return rows + [b""] if len(line) % width == 0 else rows
+
+
+def build(folder, program, source):
+    """Builds the source where it runs; gives the commands that run it."""
+    if program == "txt2cpp":
+        need("gcc")
+        compilers = [["gcc", "-std=c89", "-Wall", "-Wextra", "-pedantic", "-Werror"],
+                     ["g++", "-x", "c++", "-Wall", "-Werror"]]
+        if shutil.which("clang"):
+            compilers.append(["clang", "-std=c89", "-Wall", "-Wextra", "-pedantic", "-Werror"])
+        commands = []
+        for i, compiler in enumerate(compilers):
+            r = subprocess.run(compiler + ["-o", f"prog{i}", source], cwd=folder,
+                               capture_output=True)
+            assert (r.returncode, r.stderr) == (0, b""), compiler
+            commands.append([f"./prog{i}"])
+        return commands
+    if program == "txt2pas":
+        need("fpc")
+        r = subprocess.run(["fpc", "-Mtp", source], cwd=folder, capture_output=True)
+        assert r.returncode == 0, r.stdout
+        return [["./" + source[:-4]]]
+    need("bwbasic")
+    # The interpreter wraps its output at 80 columns unless told otherwise.
+    (folder / "profile.bas").write_text("WIDTH 255\n")
+    return [["bwbasic", source]]
+
+
+def printed(folder, program, command):
+    """What the program prints, as the text lines would be: the runtime's own
+    additions taken away (Crt's CRs, bwBASIC's banner and prompt)."""
+    before = sorted(os.listdir(folder))
+    r = subprocess.run(command, cwd=folder, capture_output=True, timeout=60,
+                       stdin=subprocess.DEVNULL, start_new_session=True)
+    assert r.returncode == 0, command
+    # Nothing in the text ran: no file was made or removed.
+    assert sorted(os.listdir(folder)) == before
+    out = r.stdout
+    if program == "txt2pas":
+        out = out.replace(b"\r", b"")
+    if program == "txt2bas":
+        out = out.split(b"\r \n", 1)[1]
+        assert out.endswith(b"bwBASIC: ")
+        out = out[:-len(b"bwBASIC: ")]
+    return out
+
+
+def expected_print(program, lines):
+    width = {"txt2cpp": None, "txt2pas": 80, "txt2bas": 254}[program]
+    rows = lines if width is None else [row for line in lines for row in wrapped(line, width)]
+    return b"".join(row + b"\n" for row in rows)
+
+
+def convert(folder, program, text, output, *options):
+    (folder / "in.txt").write_bytes(text)
+    r = run(program, *options, "in.txt", output, cwd=folder)
+    assert (r.returncode, r.stdout) == (0, b""), r.stderr
+    return r.stderr[r.stderr.index(REPORT_END) + len(REPORT_END):]
+
+
+def check_exact_run(folder, program, lines, *options, text=None):
+    """Converts the lines with --exact, checks the warning, and runs the file
+    on the lines it can show: each prints exactly."""
+    text = b"\r\n".join(lines) + b"\r\n" if text is None else text
+    lines = text_lines(text) if not options else lines
+    source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
+    count = sum(not_shown_with_exact(program, line) for line in lines)
+    warning = convert(folder, program, text, source, "--exact", *options)
+    assert warning == (warning_with_exact(program, count) if count else b"")
+    for line in (folder / source).read_bytes().split(b"\r\n")[:-1]:
+        assert len(line) <= 255
+    shown = [line for line in lines if not not_shown_with_exact(program, line)]
+    if count:
+        # The file of the lines that can be shown.
+        (folder / "shown.txt").write_bytes(b"".join(line + b"\r\n" for line in shown))
+        r = run(program, "--exact", "shown.txt", source, cwd=folder)
+        assert r.returncode == 0
+    for command in build(folder, program, source):
+        assert printed(folder, program, command) == expected_print(program, shown), command
+
+
+@pytest.mark.parametrize("program", SOURCES)
+@pytest.mark.parametrize("kind", ["short", "long"])
+def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, program, kind):
+    lines = short_lines(program) if kind == "short" else long_lines()
+    warning = convert(tmp_path, program, b"\r\n".join(lines), "out")
+    count = sum(not shown_as_is(program, line) for line in lines)
+    assert count > 0
+    assert warning == warning_without_exact(program, count)
+    # The default file is what it always was: one line per text line, cut.
+    assert len((tmp_path / "out").read_bytes().split(b"\r\n")) - 1 == len(lines) + \
+        {"txt2cpp": 8, "txt2pas": 5, "txt2bas": 0}[program]
+
+
+@pytest.mark.parametrize("program", SOURCES)
+def test_exact_files_print_every_special_character_as_it_is(tmp_path, program):
+    check_exact_run(tmp_path, program, short_lines(program))
+
+
+@pytest.mark.parametrize("program", SOURCES)
+def test_exact_files_print_long_lines_whole(tmp_path, program):
+    check_exact_run(tmp_path, program, long_lines())
+
+
+def test_exact_c_program_exits_with_0_and_the_default_one_does_not_compile_cleanly(tmp_path):
+    need("gcc")
+    (tmp_path / "in.txt").write_bytes(b"hello\r\n")
+    assert run("txt2cpp", "in.txt", "plain.c", cwd=tmp_path).returncode == 0
+    r = subprocess.run(["gcc", "-std=c89", "-Wall", "-Werror", "plain.c"], cwd=tmp_path,
+                       capture_output=True)
+    assert r.returncode != 0
+    assert run("txt2cpp", "in.txt", "exact.c", "--exact", cwd=tmp_path).returncode == 0
+    subprocess.run(["gcc", "-std=c89", "-Wall", "-Werror", "-o", "exact", "exact.c"],
+                   cwd=tmp_path, check=True)
+    assert subprocess.run(["./exact"], cwd=tmp_path, capture_output=True).returncode == 0
+
+
+# Real texts: a licence, a shell script, a C header, and a Polish letter
+# written in UTF-8 and converted to code page 852.
+LETTER = ("Szanowna Pani,\n\n„Zażółć gęślą jaźń” – pisała Pani w liście z 5 maja.\n"
+          "Rabat wynosi 15% (‘do końca miesiąca’), a cena to 100 zł\\szt.\n"
+          "Czy to prawda?? Proszę o odpowiedź: \"tak\" albo 'nie'…\n\n"
+          "Z poważaniem\n\tJan Kowalski\n").encode()
+REAL = {
+    "licence": "/usr/share/common-licenses/GPL-3",
+    "shell script": os.path.join(os.path.dirname(__file__), "..", "scripts", "test"),
+    "C header": "/usr/include/stdio.h",
+}
+
+
+@pytest.mark.parametrize("program", SOURCES)
+@pytest.mark.parametrize("name", list(REAL) + ["Polish letter"])
+def test_exact_files_print_real_texts(tmp_path, program, name):
+    if name == "Polish letter":
+        lines = text_lines(LETTER.decode().replace("„", '"').replace("”", '"')
+                           .replace("‘", "'").replace("’", "'").replace("–", "-")
+                           .replace("…", "...").encode("cp852"))
+        check_exact_run(tmp_path, program, lines, "--codepage=852", text=LETTER)
+        return
+    if not os.path.exists(REAL[name]):
+        pytest.skip(f"{REAL[name]} is not here")
+    with open(REAL[name], "rb") as f:
+        check_exact_run(tmp_path, program, None, text=f.read())
+
+
+@pytest.mark.parametrize("program", ["txt2kvt", "txt2log", "txt2com"])
+def test_the_scripts_without_an_exact_form_and_the_com_program_write_the_same(tmp_path,
+                                                                               program):
+    text = b'echo "100%" > x & del *.*\r\nkoniec\r\n' + b"z" * 300 + b"\r\n"
+    extra = ["0"] if program == "txt2com" else []
+    (tmp_path / "in.txt").write_bytes(text)
+    plain = run(program, "in.txt", "plain", *extra, cwd=tmp_path)
+    exact = run(program, "--exact", "in.txt", "exact", *extra, cwd=tmp_path)
+    assert (plain.returncode, exact.returncode) == (0, 0)
+    assert (tmp_path / "plain").read_bytes() == (tmp_path / "exact").read_bytes()
+    assert b"Uwaga" not in plain.stderr + exact.stderr
