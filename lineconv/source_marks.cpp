@@ -16,8 +16,8 @@ constexpr bool is_marked_control(std::uint8_t byte) {
 }
 
 // How many leading bytes of `text` are known to hold none of `Marks` and no
-// control byte other than tab, looked at sixteen at a time: the line is in
-// the cache already, and most lines hold none.
+// control byte other than tab, looked at 32 and then 16 at a time: the line
+// is in the cache already, and most lines hold none.
 template <std::uint8_t... Marks>
 std::size_t clean_prefix(std::string_view text) {
   std::size_t at = 0;
@@ -25,14 +25,18 @@ std::size_t clean_prefix(std::string_view text) {
   const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
   const __m128i low = _mm_set1_epi8(0x1F);
   const __m128i del = _mm_set1_epi8(0x7F);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    // v <= 0x1F as unsigned bytes, tab excepted, or 0x7F.
-    __m128i hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(_mm_min_epu8(v, low), v));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, del));
-    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Marks))))), ...);
-    if (_mm_movemask_epi8(hit) != 0) break;
+  const __m128i marks[] = {_mm_set1_epi8(static_cast<char>(Marks))...};
+  auto hits = [&](std::size_t from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    // 0x00 to 0x1F (as unsigned bytes) or 0x7F; a tab is taken out below.
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del));
+    for (const __m128i& mark : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, mark));
+    return _mm_andnot_si128(_mm_cmpeq_epi8(v, tab), hit);
+  };
+  for (; at + 32 <= text.size(); at += 32) {
+    if (_mm_movemask_epi8(_mm_or_si128(hits(at), hits(at + 16))) != 0) return at;
   }
+  if (at + 16 <= text.size() && _mm_movemask_epi8(hits(at)) == 0) at += 16;
 #endif
   return at;
 }
