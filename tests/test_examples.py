@@ -17,6 +17,7 @@ LONG = b"a line of text\r\n" * 20000
 REPORT = (b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
           b"Ilosc lini w pliku notes.bat : 4\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
 NOTES_BAT = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+CENA = b"Cena \"Lato'26\": 15% taniej\n"
 PAS_OF_NOTHING = b"Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n"
 
 
@@ -46,6 +47,7 @@ def work(tmp_path):
     (tmp_path / "hello.txt").write_bytes(HELLO)
     (tmp_path / "long.txt").write_bytes(LONG)
     (tmp_path / "latin2.txt").write_bytes(b"za\xbf\xf3\xb3\xe6\r\n")  # ISO 8859-2
+    (tmp_path / "cena.txt").write_bytes(CENA)
     (tmp_path / "samples").mkdir()
     shutil.copy(os.path.join(ROOT, "samples", "powitanie.txt"), tmp_path / "samples")
     (tmp_path / "build").mkdir()
@@ -159,6 +161,28 @@ EXAMPLES = [
     ("txt2bat *.txt", ["README"], b"", every_text_kept_from_a_slip),
     ("txt2bat --codepage=852 latin2.txt - > out.bat", ["README"], b"", runtime_error_beside_the_output),
 ]
+
+
+def writes_the_line_shown_beside_it(command):
+    """The README shows, beside each command, the line the file holds for
+    cena.txt; without --exact the screen ends with the warning."""
+    def check(work, r):
+        assert r.returncode == 0
+        block = readme().split(command, 1)[1]
+        shown = block.split("# ", 1)[1].split("\n", 1)[0].encode()
+        name = command.split()[-1]
+        assert shown + b"\r\n" in (work / name).read_bytes()
+        label = command.split()[0][4:].upper()
+        warning = b"Uwaga: liczba linii, ktorych plik %s nie wyswietli dokladnie: 1 (opcja --exact)\r\n"
+        assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" +
+                                 (b"" if "--exact" in command else warning % label.encode()))
+    return check
+
+
+EXAMPLES += [(command, ["README"], b"", writes_the_line_shown_beside_it(command))
+             for command in ["txt2cpp cena.txt cena.c", "txt2cpp --exact cena.txt cena.c",
+                             "txt2pas cena.txt cena.pas", "txt2pas --exact cena.txt cena.pas",
+                             "txt2bas cena.txt cena.bas", "txt2bas --exact cena.txt cena.bas"]]
 
 
 @pytest.mark.parametrize("command,documents,answers,check", EXAMPLES,
