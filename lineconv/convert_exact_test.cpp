@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lineconv/convert_lines.h"
+#include "lineconv/exact_readback.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
@@ -99,89 +100,6 @@ TEST(ConvertExact, TheProgramsHaveTheirFixedLines) {
   EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 1\r\n" + kDone);
 }
 
-// What the output lines of a source form print, read back as its language
-// reads them: every byte of the text, none lost to the 255-character rule.
-std::string printed_by_c(const Lines& lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    if (line == R"(printf ("%c", 0);)") {
-      out += '\0';
-      continue;
-    }
-    EXPECT_TRUE(line.starts_with("printf (\"") && line.ends_with("\");")) << line;
-    std::string body = line.substr(9, line.size() - 12);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      char c = body[i];
-      EXPECT_NE(c, '"') << line;
-      EXPECT_FALSE(c == '?' && i + 1 < body.size() && body[i + 1] == '?') << line;
-      if (c == '%') {
-        EXPECT_EQ(body[++i], '%') << line;
-      } else if (c == '\\') {
-        char e = body[++i];
-        if (e >= '0' && e <= '7') {
-          c = static_cast<char>((e - '0') * 64 + (body[i + 1] - '0') * 8 + (body[i + 2] - '0'));
-          i += 2;
-        } else {
-          c = e == 'n' ? '\n' : e;
-        }
-      }
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string printed_by_pascal(const Lines& lines) {
-  std::string out;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    std::string head = n + 1 < lines.size() ? "WRITE(" : "WRITELN(";
-    EXPECT_TRUE(line.starts_with(head) && line.ends_with(");")) << line;
-    std::string body = line.substr(head.size(), line.size() - head.size() - 2);
-    for (std::size_t i = 0; i < body.size();) {
-      if (body[i] == '#') {
-        int value = 0;
-        for (++i; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
-          value = value * 10 + body[i] - '0';
-        }
-        out += static_cast<char>(value);
-        continue;
-      }
-      EXPECT_EQ(body[i], '\'') << line;
-      for (++i; i < body.size(); ++i) {
-        if (body[i] == '\'' && !(i + 1 < body.size() && body[i + 1] == '\'')) break;
-        if (body[i] == '\'') ++i;
-        out += body[i];
-      }
-      ++i;
-    }
-  }
-  return out + "\n";
-}
-
-std::string printed_by_basic(const Lines& lines) {
-  std::string out;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    bool goes_on = n + 1 < lines.size();
-    EXPECT_TRUE(line.starts_with("PRINT \"")) << line;
-    EXPECT_EQ(line.ends_with("\";"), goes_on) << line;
-    std::string body = line.substr(6, line.size() - 6 - (goes_on ? 1 : 0));
-    const std::string chr = "\"; CHR$(";
-    for (std::size_t i = 1; i + 1 < body.size(); ++i) {
-      if (body.compare(i, chr.size(), chr) == 0) {
-        std::size_t close = body.find("); \"", i);
-        out += static_cast<char>(std::stoi(body.substr(i + chr.size(), close - i - chr.size())));
-        i = close + 3;
-        continue;
-      }
-      EXPECT_NE(body[i], '"') << line;
-      out += body[i];
-    }
-  }
-  return out + "\n";
-}
-
 TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
   // Every byte a text line may hold, the special ones in runs, at lengths
   // about the old cut and the 255-character pieces.
@@ -194,7 +112,7 @@ TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
   }
   struct Target {
     const TargetFormat& format;
-    std::string (*printed)(const Lines&);
+    bool (*printed)(const Lines&, std::string&);
   } targets[] = {{cpp_format, printed_by_c}, {pas_format, printed_by_pascal},
                  {bas_format, printed_by_basic}};
   for (const Target& t : targets) {
@@ -207,7 +125,9 @@ TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
           Conversion run(t.format, text + ends, true);
           Lines body = run.body(t.format);
           for (const std::string& line : body) EXPECT_LE(line.size(), 255u) << line;
-          EXPECT_EQ(t.printed(body), text + "\n")
+          std::string printed;
+          EXPECT_TRUE(t.printed(body, printed));
+          EXPECT_EQ(printed, text + "\n")
               << t.format.identity.program << " " << length << " " << start;
           std::size_t fixed = run.lines().size() - body.size();
           EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " +
