@@ -10,7 +10,9 @@ constexpr std::size_t kRoom = kMaxStringLength - kPrint.size() - kGoesOn.size();
 
 // What BASIC interpreters do not print as they are: bwBASIC drops NUL,
 // turns a tab into blanks and 0x02 into blanks up to the line's width.
-constexpr bool printed_as_is(std::uint8_t byte) { return byte != 0x00 && byte != 0x02 && byte != 0x09; }
+constexpr bool printed_as_is(std::uint8_t byte) {
+  return byte != 0x00 && byte != 0x02 && byte != 0x09;
+}
 
 // A byte as it stands in the PRINT list: itself inside the string, or a
 // double quote or control byte as CHR$(n) between two strings.

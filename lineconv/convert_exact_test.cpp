@@ -27,7 +27,10 @@ struct Conversion {
   Lines lines() {
     Lines all;
     std::string text = output();
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    for (std::size_t at = 0, end; at < text.size(); at = end + 2) {
+      end = text.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos) << "a line without its CR LF";
+      if (end == std::string::npos) break;
       all.push_back(text.substr(at, end - at));
     }
     return all;
@@ -190,8 +193,10 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
        "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 2 (opcja --exact)\r\n"},
       {cpp_format, true, ""},
       // Crt moves a tab to stops of its own; bwBASIC turns it into blanks.
-      {pas_format, true, "Uwaga: liczba linii, ktorych plik PAS nie moze wyswietlic dokladnie: 1\r\n"},
-      {bas_format, true, "Uwaga: liczba linii, ktorych plik BAS nie moze wyswietlic dokladnie: 1\r\n"},
+      {pas_format, true,
+       "Uwaga: liczba linii, ktorych plik PAS nie moze wyswietlic dokladnie: 1\r\n"},
+      {bas_format, true,
+       "Uwaga: liczba linii, ktorych plik BAS nie moze wyswietlic dokladnie: 1\r\n"},
       {kvt_format, false, ""},
       {log_format, false, ""},
   };

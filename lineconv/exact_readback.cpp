@@ -113,7 +113,9 @@ bool printed_by_basic(const std::vector<std::string>& lines, std::string& out) {
       i += 1 + chr.size();
       int value = 0;
       std::size_t digits = 0;
-      for (; i < body.size() && is_digit(body[i]); ++i, ++digits) value = value * 10 + body[i] - '0';
+      for (; i < body.size() && is_digit(body[i]); ++i, ++digits) {
+        value = value * 10 + body[i] - '0';
+      }
       if (digits == 0 || value > 255 || body.compare(i, 4, "); \"") != 0) return false;
       out += static_cast<char>(value);
       i += 4;
