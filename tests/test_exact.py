@@ -178,7 +178,8 @@ def test_exact_c_program_exits_with_0_and_the_default_one_does_not_compile_clean
 
 # Real texts: a licence, a shell script, a C header, and a Polish letter
 # written in UTF-8 and converted to code page 852.
-LETTER = ("Szanowna Pani,\n\n„Zażółć gęślą jaźń” – pisała Pani w liście z 5 maja.\n"
+LETTER = ("Szanowna Pani,\n\n"
+          "„Zażółć gęślą jaźń” – pisała Pani w liście z 5 maja.\n"
           "Rabat wynosi 15% (‘do końca miesiąca’), a cena to 100 zł\\szt.\n"
           "Czy to prawda?? Proszę o odpowiedź: \"tak\" albo 'nie'…\n\n"
           "Z poważaniem\n\tJan Kowalski\n").encode()
