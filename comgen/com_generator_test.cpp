@@ -168,6 +168,7 @@ TEST(ComGenerator, ABreakWhileTheTextIsReadLeavesTheOutputEmpty) {
     FAIL() << "the run went on";
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);
   }
   EXPECT_EQ(fake.files.files["out.com"], "");
   EXPECT_TRUE(fake.files.write_sizes.empty());
@@ -326,6 +327,7 @@ TEST(ComGenerator, CtrlBreakAtThePausePromptLeavesTheOutputEmpty) {
     FAIL();
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);
   }
   EXPECT_EQ(fake.files.files["out.com"], "");
 }

@@ -52,6 +52,7 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
                         kInputFailureToneMs);
     return e;
   }
+  platform.console.text_comes_from(files.input.handle);
 
   files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard,
                                   files.output_answer);

@@ -201,6 +201,7 @@ TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
     FAIL();
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);
   }
   EXPECT_EQ(f.fake.console.screen, "<flush>^C\r\n");
 }

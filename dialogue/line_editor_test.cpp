@@ -113,6 +113,7 @@ TEST(LineEditor, CtrlBreakEmptiesTheKeyboardShowsCaretCAndEnds255) {
     FAIL() << "the run went on";
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);
   }
   EXPECT_EQ(fake.console.screen, "ab<flush>^C\r\n");
   EXPECT_FALSE(fake.console.in_answer);

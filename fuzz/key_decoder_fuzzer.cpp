@@ -137,8 +137,10 @@ void add_key(FuzzedDataProvider& in, const txt2::KeyDecoding& how, std::vector<i
       break;
     case 4:  // Enter as CR LF arriving together
       send({'\r', '\n'});
-      if (!how.terminal) expected.push_back({KeyKind::kIgnored, {}});
-      expected.push_back({KeyKind::kEnter, {}});
+      // A terminal's Enter is the CR, and its LF an ignored key read with
+      // the next one; answers piped in ignore the CR and end at the LF.
+      expected.push_back({how.terminal ? KeyKind::kEnter : KeyKind::kIgnored, {}});
+      expected.push_back({how.terminal ? KeyKind::kIgnored : KeyKind::kEnter, {}});
       break;
     case 5:
       send({in.ConsumeBool() ? 0x08 : 0x7F});

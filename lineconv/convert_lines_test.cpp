@@ -226,6 +226,7 @@ TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
     FAIL() << "the run went on";
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);
   }
   // What was handed over stays; no footer, no report, no run-time error.
   const std::string written = fake.files.files["out"];

@@ -8,8 +8,8 @@ void end_run_by_break(Console& console, Process& process) {
   console.discard_typeahead();
   console.write("^C\r\n");
   console.restore();
-  process.exit(kBreakExitCode);
-  std::abort();  // exit does not return
+  process.exit_by_break();
+  std::abort();  // exit_by_break does not return
 }
 
 }  // namespace txt2

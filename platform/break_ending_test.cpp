@@ -7,7 +7,7 @@
 namespace txt2 {
 namespace {
 
-TEST(BreakEnding, ThrowsTypeaheadAwayShowsCaretCAndExitsWith255) {
+TEST(BreakEnding, ThrowsTypeaheadAwayShowsCaretCAndEndsByTheBreak) {
   FakePlatform fake;
   fake.console.type("typed ahead");
   fake.console.begin_answer();
@@ -16,6 +16,7 @@ TEST(BreakEnding, ThrowsTypeaheadAwayShowsCaretCAndExitsWith255) {
     FAIL();
   } catch (const FakeExit& exit) {
     EXPECT_EQ(exit.code, 255);
+    EXPECT_TRUE(exit.by_break);  // the process's own way to end for a break
   }
   EXPECT_EQ(fake.console.screen, "<flush>^C\r\n");
   EXPECT_TRUE(fake.console.keys.empty());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace txt2 {
 
 enum class KeyKind : std::uint8_t {
@@ -49,6 +51,9 @@ class Console {
   virtual bool break_pending() = 0;
   // Throws away every key typed ahead.
   virtual void discard_typeahead() = 0;
+  // The text is read from `text`: when that is the keyboard itself, the
+  // keys typed there show while the program runs, as a text typed needs.
+  virtual void text_comes_from(Handle text) = 0;
   // Puts the terminal back as the program found it, on the way out: its
   // settings, and its default colours when the program set a colour.
   virtual void restore() = 0;

@@ -68,18 +68,21 @@ int KeyBytes::next(int timeout_ms) {
 }
 
 Key decode_key(KeyBytes& bytes, const KeyDecoding& how) {
-  int b = bytes.next(-1);
+  // After an Enter by CR, an LF already there is the rest of that Enter.
+  // It is looked for only now, so that an Enter never reads past itself:
+  // the keys typed after the last answer stay for whatever reads next.
+  bool after_cr = bytes.after_cr();
+  bytes.set_after_cr(false);
+  int b = after_cr ? bytes.next(0) : KeyBytes::kNone;
+  if (b == '\n') return key(KeyKind::kIgnored);
+  if (b == KeyBytes::kNone) b = bytes.next(-1);
   if (b == KeyBytes::kBreak) return key(KeyKind::kBreak);
   if (b < 0) return key(how.terminal ? KeyKind::kBreak : KeyKind::kEnter);
   switch (b) {
-    case '\r': {
+    case '\r':
       if (!how.terminal) return key(KeyKind::kIgnored);
-      // A CR LF pair that arrived together is one Enter.
-      int after = bytes.next(0);
-      if (after == KeyBytes::kBreak) return key(KeyKind::kBreak);
-      if (after != '\n') give_back(bytes, after);
+      bytes.set_after_cr(true);
       return key(KeyKind::kEnter);
-    }
     case '\n': return key(KeyKind::kEnter);
     case 0x08:
     case 0x7F: return key(KeyKind::kBackspace);

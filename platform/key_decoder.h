@@ -21,20 +21,30 @@ class KeyBytes {
   int next(int timeout_ms);
   // Gives `byte` back: the next call of `next` returns it.
   void put_back(int byte) { held_ = byte; }
-  // Drops a byte given back.
-  void forget() { held_ = kNone; }
+  // Drops a byte given back, and what the last key was.
+  void forget() {
+    held_ = kNone;
+    after_cr_ = false;
+  }
+  // Whether the last key read was an Enter by CR: the LF of a CR LF pair
+  // may still come, and is taken with the next key.
+  bool after_cr() const { return after_cr_; }
+  void set_after_cr(bool after) { after_cr_ = after; }
 
  protected:
   virtual int fetch(int timeout_ms) = 0;
 
  private:
   int held_ = kNone;
+  bool after_cr_ = false;
 };
 
 // How the bytes are read.
 struct KeyDecoding {
   // A terminal: Enter is CR, LF or CR LF arriving together, and a stream
-  // that ends is a break. Otherwise (answers piped in): Enter is LF, CR is
+  // that ends is a break. Nothing past an Enter is read with it: the LF of
+  // a CR LF pair, when it is there at once as the next key is read, is an
+  // ignored key of its own. Otherwise (answers piped in): Enter is LF, CR is
   // ignored, and the end of the stream is Enter.
   bool terminal;
   // The terminal's character set is UTF-8: a character key is one whole

@@ -12,6 +12,8 @@ namespace {
 class ScriptedBytes : public KeyBytes {
  public:
   explicit ScriptedBytes(std::string script) : script_(std::move(script)) {}
+  // How far the script has been read.
+  std::size_t position() const { return position_; }
 
  protected:
   int fetch(int timeout_ms) override {
@@ -71,7 +73,10 @@ TEST(KeyDecoder, TerminalBytesBecomeKeys) {
       {"letters", "ab", 2, "[a][b]"},
       {"CR is Enter", "\rx", 2, "<enter>[x]"},
       {"LF is Enter", "\nx", 2, "<enter>[x]"},
-      {"CR LF together is one Enter", "\r\nx", 2, "<enter>[x]"},
+      {"CR LF together is one Enter, its LF taken with the next key", "\r\nx", 3,
+       "<enter><ignored>[x]"},
+      {"CR LF LF is two Enters", "\r\n\n", 3, "<enter><ignored><enter>"},
+      {"CR CR LF is two Enters", "\r\r\n", 3, "<enter><enter><ignored>"},
       {"CR then LF later are two", "\r|\n", 2, "<enter><enter>"},
       {"LF CR are two", "\n\r", 2, "<enter><enter>"},
       {"a pasted line goes on after its Enter", "a\rb\r", 4, "[a]<enter>[b]<enter>"},
@@ -94,10 +99,33 @@ TEST(KeyDecoder, TerminalBytesBecomeKeys) {
       {"high bytes are characters of one byte", "\xc5\xbc", 2, "[\xc5][\xbc]"},
       {"other control codes", "\x01\t\x04", 3, "<ignored><ignored><ignored>"},
       {"a break", "a!b", 3, "[a]<break>"},
-      {"a break right after CR", "\r!", 2, "<break>"},
+      {"a break right after CR", "\r!", 2, "<enter><break>"},
+      {"a break between CR and LF", "\r!\n", 2, "<enter><break>"},
       {"the end of the terminal's input is a break", "ab", 3, "[a][b]<break>"},
   };
   expect_keys(cases, kTerminal);
+}
+
+// Keys typed ahead of an answer's end stay unread for whatever reads the
+// terminal next (the shell, after the last answer).
+TEST(KeyDecoder, AnEnterReadsNothingPastItself) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::size_t keys;  // up to and with the Enter
+    std::size_t read;  // bytes taken then
+  } const cases[] = {
+      {"CR", "ab\recho", 3, 3},
+      {"CR of a CR LF pair", "ab\r\necho", 3, 3},
+      {"LF", "ab\necho", 3, 3},
+      {"after an escape sequence", "\x1b[A\recho", 2, 4},
+      {"a second answer after a CR LF pair", "a\r\nb\r\necho", 5, 5},
+  };
+  for (const Case& c : cases) {
+    ScriptedBytes bytes(c.script);
+    for (std::size_t i = 0; i < c.keys; ++i) decode_key(bytes, kTerminal);
+    EXPECT_EQ(bytes.position(), c.read) << c.name;
+  }
 }
 
 TEST(KeyDecoder, AnswersPipedInEndAtLfAndIgnoreCr) {

@@ -22,6 +22,11 @@ class Process {
   virtual void write_standard_error(std::string_view text) = 0;
   // Ends the run at once with the exit code; the terminal is restored first.
   [[noreturn]] virtual void exit(int code) = 0;
+  // Ends the run for a break, the terminal restored first. Where the system
+  // ends a process by the break's own signal, this one ends so, and the
+  // script that started it stops too; a keyboard that went away, and a
+  // system without such a signal, end it with kBreakExitCode.
+  [[noreturn]] virtual void exit_by_break() = 0;
 };
 
 }  // namespace txt2

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/terminal_settings.h"
 
 namespace txt2 {
 namespace {
@@ -38,6 +40,18 @@ bool locale_is_utf8() {
 }
 
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+// Whether the environment variable is set and not empty.
+bool set_and_not_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// A terminal that understands no escape sequence.
+bool dumb_terminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
 
 tcflag_t without(tcflag_t flags, tcflag_t off) { return flags & ~off; }
 
@@ -68,9 +82,16 @@ int DescriptorKeyBytes::ended() {
   return kBreak;
 }
 
+// The shell has written over the line meanwhile: it is drawn again below.
+void DescriptorKeyBytes::draw_again() {
+  write_all(fd_, "\r\n", 2);
+  write_all(fd_, shown_->bytes, shown_->size);
+}
+
 int DescriptorKeyBytes::fetch(int timeout_ms) {
   for (;;) {
     if (break_requested() || hung_up_) return kBreak;
+    if (shown_ != nullptr && take_continued()) draw_again();
     struct pollfd p {fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
@@ -89,17 +110,21 @@ PosixConsole::PosixConsole() {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && ::isatty(fd)) {
     terminal_ = true;
+    escapes_ = !dumb_terminal();
+    colors_ = escapes_ && !set_and_not_empty("NO_COLOR");
     in_fd_ = out_fd_ = fd;
-    bytes_ = DescriptorKeyBytes(fd, true);
     decoding_ = KeyDecoding{true, locale_is_utf8()};
-    settings_valid_ = tcgetattr(fd, &original_) == 0;
+    shown_.utf8 = decoding_.utf8;
+    bytes_ = DescriptorKeyBytes(fd, true, &shown_);
+    settings_valid_ = get_terminal_settings(fd, original_);
     if (settings_valid_) {
       keys_ = key_settings(original_);
       // Started in the background, the program leaves the settings to the
       // foreground until it asks a question.
-      bool foreground = tcgetpgrp(fd) == getpgrp();
-      running_ = foreground ? running_settings(original_, is_controlling_terminal(0)) : original_;
-      if (foreground) apply(running_);
+      foreground_ = tcgetpgrp(fd) == getpgrp();
+      echo_keys_ = is_controlling_terminal(0);
+      running_ = foreground_ ? running_settings(original_, echo_keys_) : original_;
+      if (foreground_) apply(running_);
     }
   } else if (fd >= 0) {
     ::close(fd);
@@ -119,29 +144,37 @@ void PosixConsole::tell_signals(const struct termios& current) {
 void PosixConsole::apply(const struct termios& settings) {
   if (!settings_valid_ || restored_) return;
   tell_signals(settings);
-  tcsetattr(out_fd_, TCSANOW, &settings);
+  set_terminal_settings(out_fd_, settings);
   changed_ = true;
 }
 
 void PosixConsole::write(std::string_view text) {
+  if (terminal_) add_shown(shown_, text);
   write_all(out_fd_, text.data(), text.size());
 }
 
 void PosixConsole::clear() {
-  if (terminal_) write("\x1b[H\x1b[2J");
+  if (!terminal_) return;
+  shown_.size = 0;
+  if (escapes_) write_all(out_fd_, "\x1b[H\x1b[2J", 8);
 }
 
 void PosixConsole::set_color(int color) {
   static const int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                90, 94, 92, 96, 91, 95, 93, 97};
-  if (!terminal_) return;
+  if (!terminal_ || !colors_) return;
   int n = std::snprintf(color_, sizeof color_, "\x1b[25;%dm", kSgr[color & 15]);
   color_size_ = static_cast<std::size_t>(n);
   if (settings_valid_) tell_signals(running_);
-  write(std::string_view(color_, color_size_));
+  write_all(out_fd_, color_, color_size_);
 }
 
-void PosixConsole::begin_answer() { apply(keys_); }
+void PosixConsole::begin_answer() {
+  // A stop before the answer began left nothing to draw again: the prompt
+  // is written after it.
+  take_continued();
+  apply(keys_);
+}
 
 void PosixConsole::end_answer() { apply(running_); }
 
@@ -173,13 +206,23 @@ void PosixConsole::discard_typeahead() {
   if (terminal_) tcflush(in_fd_, TCIFLUSH);
 }
 
+void PosixConsole::text_comes_from(Handle text) {
+  // Typed at this terminal, the text shows as it is typed, as one typed on
+  // the standard input does.
+  if (!settings_valid_ || echo_keys_ || !is_controlling_terminal(text)) return;
+  echo_keys_ = true;
+  if (!foreground_) return;
+  running_ = running_settings(original_, true);
+  apply(running_);
+}
+
 void PosixConsole::restore() {
   if (restored_ || !terminal_) return;
   restored_ = true;
   terminal_state(TerminalState{-1, {}, {}, {}});
   // TCSANOW keeps the keys typed ahead for whatever reads the terminal next.
-  if (changed_) tcsetattr(out_fd_, TCSANOW, &original_);
-  if (color_size_ > 0) write(kDefaultColors);
+  if (changed_) set_terminal_settings(out_fd_, original_);
+  if (color_size_ > 0) write_all(out_fd_, kDefaultColors.data(), kDefaultColors.size());
 }
 
 }  // namespace txt2

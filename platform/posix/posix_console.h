@@ -6,14 +6,18 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/posix/shown_line.h"
 
 namespace txt2 {
 
 // Key bytes from a descriptor, one at a time. A break ends a wait; at a
 // terminal, an input that has ended or fails (a hangup) counts as a break.
+// When the program goes on after a stop while it waits for a key, `shown`
+// (if any) is drawn again on a new line: the prompt and the answer so far.
 class DescriptorKeyBytes : public KeyBytes {
  public:
-  DescriptorKeyBytes(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
+  DescriptorKeyBytes(int fd, bool terminal, const ShownLine* shown = nullptr)
+      : fd_(fd), terminal_(terminal), shown_(shown) {}
   bool hung_up() const { return hung_up_; }
 
  protected:
@@ -21,8 +25,10 @@ class DescriptorKeyBytes : public KeyBytes {
 
  private:
   int ended();
+  void draw_again();
   int fd_;
   bool terminal_;
+  const ShownLine* shown_;
   bool hung_up_ = false;
 };
 
@@ -32,7 +38,8 @@ class DescriptorKeyBytes : public KeyBytes {
 // only control keys are not shown). While an answer is read or a key
 // awaited it is in key mode: non-canonical, no echo, CR and LF apart.
 // Every way out puts back the settings found at start, and the default
-// colours when the program set a colour.
+// colours when the program set a colour. With NO_COLOR set (and not empty)
+// no colour is set; with TERM=dumb no escape sequence is written at all.
 class PosixConsole : public Console {
  public:
   // Opens /dev/tty; without it falls back to standard error and input.
@@ -50,6 +57,7 @@ class PosixConsole : public Console {
   void wait_for_key() override;
   bool break_pending() override;
   void discard_typeahead() override;
+  void text_comes_from(Handle text) override;
   void restore() override;
 
   // The terminal's descriptor, or -1 without a terminal.
@@ -61,6 +69,10 @@ class PosixConsole : public Console {
   void apply(const struct termios& settings);
 
   bool terminal_ = false;
+  bool colors_ = false;   // colours may be set
+  bool escapes_ = false;  // escape sequences may be written
+  bool foreground_ = false;  // at start: the settings are the program's to set
+  bool echo_keys_ = false;   // a text may be typed at the terminal
   int in_fd_ = 0;
   int out_fd_ = 2;
   bool settings_valid_ = false;
@@ -73,6 +85,7 @@ class PosixConsole : public Console {
   char color_[16] = {};
   std::size_t color_size_ = 0;
   KeyDecoding decoding_{false, false};
+  ShownLine shown_;
   DescriptorKeyBytes bytes_{0, false};
 };
 

@@ -22,6 +22,14 @@ void PosixProcess::exit(int code) {
   ::_exit(code);
 }
 
+void PosixProcess::exit_by_break() {
+  console_.restore();
+  // Ctrl-C ends the process by SIGINT, as the shell expects of a program
+  // that did not handle the key; a terminal that hung up is no Ctrl-C.
+  if (break_requested()) end_by_interrupt();
+  ::_exit(kBreakExitCode);
+}
+
 namespace {
 // Runs before the console opens /dev/tty, so that it cannot take a
 // standard handle's place.

@@ -15,6 +15,7 @@ class PosixProcess : public Process {
   ErrorNumber write_standard_output(std::string_view text) override;
   void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
+  [[noreturn]] void exit_by_break() override;
 
  private:
   Console& console_;

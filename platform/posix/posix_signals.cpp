@@ -9,11 +9,13 @@
 #include <initializer_list>
 
 #include "platform/posix/posix_io.h"
+#include "platform/posix/terminal_settings.h"
 
 namespace txt2 {
 namespace {
 
 volatile sig_atomic_t g_break = 0;
+volatile sig_atomic_t g_continued = 0;
 
 // The terminal as the handlers see it; changed only with the signals
 // blocked, so that a handler never sees half of it.
@@ -32,7 +34,7 @@ bool in_foreground() { return tcgetpgrp(g_fd) == getpgrp(); }
 
 void put_terminal_back() {
   if (g_fd < 0 || !in_foreground()) return;
-  tcsetattr(g_fd, TCSANOW, &g_original);
+  set_terminal_settings(g_fd, g_original);
   if (g_color_size > 0) write_all(g_fd, kDefaultColors.data(), kDefaultColors.size());
 }
 
@@ -71,8 +73,9 @@ void on_stop(int signal_number) {
 void on_continue(int) {
   int saved_errno = errno;
   if (g_fd >= 0 && in_foreground()) {
-    tcsetattr(g_fd, TCSANOW, &g_current);
+    set_terminal_settings(g_fd, g_current);
     write_all(g_fd, g_color, g_color_size);
+    g_continued = 1;
   }
   errno = saved_errno;
 }
@@ -130,6 +133,21 @@ void install_signal_handlers() {
 }
 
 bool break_requested() { return g_break != 0; }
+
+bool take_continued() {
+  if (g_continued == 0) return false;
+  g_continued = 0;
+  return true;
+}
+
+void end_by_interrupt() {
+  ::signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  ::raise(SIGINT);
+}
 
 void terminal_state(const TerminalState& state) {
   sigset_t all, old;

@@ -3,7 +3,7 @@
 // first puts the terminal back as the program found it (settings and
 // colours), then ends the process by that signal. SIGTSTP puts the
 // terminal back before the stop; SIGCONT, in the foreground, the settings
-// the program runs with. In the background the terminal is left alone. A
+// the program runs with, and marks that it went on (take_continued). In the background the terminal is left alone. A
 // signal that the program was started with ignored stays ignored. The
 // handlers that put the terminal back are installed when the program first
 // takes a terminal (terminal_state).
@@ -19,6 +19,14 @@ void install_signal_handlers();
 
 // Whether Ctrl-C (SIGINT) came since program start.
 bool break_requested();
+
+// Whether the program went on in the foreground after a stop (Ctrl-Z and
+// fg) since the last call.
+bool take_continued();
+
+// Ends the process by SIGINT, with its default action restored; returns
+// only if SIGINT cannot end it.
+void end_by_interrupt();
 
 // What the handlers know of the terminal `fd`: the settings it had at start,
 // the ones the program has set now, and the colour the program has set

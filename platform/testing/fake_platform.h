@@ -16,6 +16,7 @@ namespace txt2 {
 // What the fake process throws where the real one would end the program.
 struct FakeExit {
   int code;
+  bool by_break = false;  // ended by exit_by_break
 };
 
 // The screen is recorded as text, with clearing and colours as markers:
@@ -32,6 +33,7 @@ class FakeConsole : public Console {
   void wait_for_key() override { screen += "<wait>"; }
   bool break_pending() override { return break_flag; }
   void discard_typeahead() override { screen += "<flush>"; keys.clear(); }
+  void text_comes_from(Handle text) override { text_handle = text; }
   void restore() override { in_answer = false; }
 
   // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
@@ -45,6 +47,7 @@ class FakeConsole : public Console {
   bool break_flag = false;
   bool in_answer = false;
   int answers_begun = 0;
+  Handle text_handle = -1;  // told by text_comes_from
 };
 
 // Records tones and silences: "tone 100 400000", "silence 262144"
@@ -127,6 +130,7 @@ class FakeProcess : public Process {
   }
   void write_standard_error(std::string_view text) override { standard_error += text; }
   [[noreturn]] void exit(int code) override { throw FakeExit{code}; }
+  [[noreturn]] void exit_by_break() override { throw FakeExit{kBreakExitCode, true}; }
 
   std::string standard_output;
   std::string standard_error;

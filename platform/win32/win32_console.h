@@ -36,6 +36,8 @@ class Win32Console : public Console {
   void wait_for_key() override;
   bool break_pending() override;
   void discard_typeahead() override;
+  // The console's own echo serves a text typed there.
+  void text_comes_from(Handle) override {}
   void restore() override;
 
   // Whether the process has a console; without one the speaker is silent.

@@ -41,6 +41,10 @@ void Win32Process::exit(int code) {
   ExitProcess(static_cast<UINT>(code));
 }
 
+// Windows has no signal that a console program ends by: a break ends the
+// run with its exit code.
+void Win32Process::exit_by_break() { exit(kBreakExitCode); }
+
 Win32Platform::Win32Platform()
     : break_handler_set_(prepare_process()),
       speaker_(console_.present()),
