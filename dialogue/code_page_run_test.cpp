@@ -50,7 +50,7 @@ TEST(CodePageRun, TheOptionConvertsTheTextAndWarnsAfterTheLastLine) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.written, "\"" + kPangram852 + "\" ?\r\n?\r\n");
   EXPECT_TRUE(r.fake.console.screen.ends_with(
-      "\r\nUwaga: 2 znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?\r\n"));
+      "\r\nUwaga: 2 znaki bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?\r\n"));
 }
 
 TEST(CodePageRun, NoWarningWithoutReplacementsAndNoTablesWithoutTheOption) {

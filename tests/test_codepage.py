@@ -15,7 +15,14 @@ LONG = (LETTERS * 15)[:255]
 LONG_852 = (LETTERS_852 * 15)[:255]
 TEXT = (PANGRAM + "\r\n" + LETTERS + "\r\n" + LONG + "\r\n").encode()
 TEXT_852 = PANGRAM_852 + b"\r\n" + LETTERS_852 + b"\r\n" + LONG_852 + b"\r\n"
-WARNING = b"Uwaga: %d znakow bez odpowiednika w stronie kodowej %d zastapiono znakiem ?\r\n"
+WARNING = b"Uwaga: %d %s bez odpowiednika w stronie kodowej %d zastapiono znakiem ?\r\n"
+
+
+def warning(count, code_page):
+    """The warning of COUNT replaced characters, with the noun Polish gives COUNT."""
+    noun = b"znak" if count == 1 else \
+        b"znaki" if count % 10 in (2, 3, 4) and count % 100 not in (12, 13, 14) else b"znakow"
+    return WARNING % (count, noun, code_page)
 
 
 def written(tmp_path, prog, text, *options, output="out"):
@@ -60,7 +67,7 @@ def test_each_dos_code_page_has_its_own_bytes(tmp_path, number):
     expected = stand_ins.encode(f"cp{number}", errors="replace")
     assert out == b"PiszL " + expected + b"\r\nkoniec\r\n"
     replaced = expected.count(b"?")
-    assert r.stderr.endswith(b"pomyslnie.\r\n" + WARNING % (replaced, number) if replaced
+    assert r.stderr.endswith(b"pomyslnie.\r\n" + warning(replaced, number) if replaced
                              else b"pomyslnie.\r\n")
 
 
@@ -79,9 +86,19 @@ def test_stand_ins_and_the_warning_after_the_last_line(tmp_path):
     text = "„Tak” – ‘nie’ — może…\u00a0€ \U0001f600 ok\r\n".encode()
     out, r = written(tmp_path, "txt2kvt", text, "--codepage=852")
     assert out == b"PiszL \"Tak\" - 'nie' - mo\xbee...\xff? ? ok\r\nkoniec\r\n"
-    assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" + WARNING % (2, 852))
+    assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" + warning(2, 852))
     _, r = written(tmp_path, "txt2com", text, "--codepage=852", output="O.COM")
-    assert r.stderr == b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n" + WARNING % (2, 852)
+    assert r.stderr == b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n" + warning(2, 852)
+
+
+# The warning's noun takes the form Polish gives the number.
+@pytest.mark.parametrize("count,words", [(1, b"1 znak"), (3, b"3 znaki"), (12, b"12 znakow"),
+                                         (22, b"22 znaki"), (25, b"25 znakow"),
+                                         (112, b"112 znakow")])
+def test_the_warning_says_the_number_as_polish_says_it(tmp_path, count, words):
+    _, r = written(tmp_path, "txt2log", ("€" * count).encode(), "--codepage=852")
+    assert r.stderr.endswith(b"\r\nUwaga: " + words + b" bez odpowiednika w stronie kodowej 852 "
+                             b"zastapiono znakiem ?\r\n")
 
 
 def test_a_byte_order_mark_at_the_start_is_dropped_and_standard_input_is_converted(tmp_path):
@@ -163,7 +180,7 @@ def test_at_a_terminal_the_warning_follows_the_report_and_a_refusal_clears_nothi
     t.finish()
     assert t.lines()[2:5] == ["Ilosc lini w pliku out.bat : 2",
                               "Konwersja zostala zakonczona pomyslnie.",
-                              "Uwaga: 1 znakow bez odpowiednika w stronie kodowej 852 "
+                              "Uwaga: 1 znak bez odpowiednika w stronie kodowej 852 "
                               "zastapiono znakiem ?"]
     t = Terminal(tmp_path, "echo earlier output; " + script("txt2bat --codepage=1 in.txt o.bat"))
     t.wait_for("rc=")
