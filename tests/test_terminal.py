@@ -70,6 +70,12 @@ def script(command):
             "; echo \"rc=$?\"; stty -g > after; sleep 0.3")
 
 
+def script_going_on_after_ctrl_c(command):
+    """As script, with the shell trapping SIGINT, so that it goes on after a
+    program that Ctrl-C ended by SIGINT and shows its status (130)."""
+    return "trap true INT; " + script(command)
+
+
 def settings_restored(work):
     return (work / "before").read_text() == (work / "after").read_text()
 
@@ -133,8 +139,8 @@ def test_failure_screen_is_magenta_and_the_key_stays_waiting(work):
     assert "key=k" in t.lines()
 
 
-def test_ctrl_c_at_a_prompt_ends_with_255_and_restores_the_terminal(work):
-    t = Terminal(work, script("txt2kvt in.txt"))
+def test_ctrl_c_at_a_prompt_ends_by_sigint_and_restores_the_terminal(work):
+    t = Terminal(work, script_going_on_after_ctrl_c("txt2kvt in.txt"))
     t.wait_for("Podaj nazwe pliku KVT >>")
     t.send("abc")
     t.wait_for(">>abc")
@@ -142,7 +148,7 @@ def test_ctrl_c_at_a_prompt_ends_with_255_and_restores_the_terminal(work):
     t.wait_for("rc=")
     t.finish()
     assert t.lines()[2] == "Podaj nazwe pliku KVT >>abc^C"
-    assert t.lines()[3] == "rc=255"
+    assert t.lines()[3] == "rc=130"
     assert settings_restored(work)
 
 
@@ -202,7 +208,7 @@ def test_a_text_too_long_for_a_com_program_is_said_below_the_screen(work):
 def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     # The text is read from standard input, the terminal itself: Ctrl-C ends
     # the blocking read, and the run ends as for any Ctrl-C.
-    t = Terminal(work, script("txt2bat"))
+    t = Terminal(work, script_going_on_after_ctrl_c("txt2bat"))
     t.wait_for("Podaj nazwe pliku tekstowego >>")
     t.send("\r")
     t.wait_for("Podaj nazwe pliku BAT >>")
@@ -213,7 +219,7 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()
-    assert "rc=255" in t.lines()
+    assert "rc=130" in t.lines()
     # The terminal echoes the typed text, and the key itself as a raw 0x03,
     # which shows nothing (and makes pyte drop the rest of its chunk): the
     # program's "^C" is the only one.

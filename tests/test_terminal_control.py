@@ -56,7 +56,8 @@ def test_keys_at_the_prompt(work, keys, output):
 # afterwards.
 @pytest.mark.parametrize("way_out", ["a key", "Ctrl-C", "SIGTERM"])
 def test_the_shell_writes_in_its_default_colour_after_a_failure_screen(work, way_out):
-    t = Terminal(work, "txt2bat missing.txt; echo after; sleep 0.3")
+    # The shell goes on after the program even when Ctrl-C ended it.
+    t = Terminal(work, "trap true INT; txt2bat missing.txt; echo after; sleep 0.3")
     t.wait_for("Brak pliku :missing.txt")
     assert t.screen.buffer[0][0].fg == "magenta"
     time.sleep(0.6)
@@ -122,7 +123,7 @@ def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
         after = t.end()
     finally:
         os.close(writer)
-    assert t.child.exitstatus == 255
+    assert t.child.signalstatus == signal.SIGINT
     assert after == t.before
     assert t.raw.count(b"^C") == 1
     # Standard input is the terminal, so it echoes the key itself as a raw
@@ -257,7 +258,11 @@ def test_ctrl_z_and_fg_at_the_prompt(work):
     assert (work / "abc").exists()
     lines = t.lines()
     report = lines.index("Ilosc lini w pliku abc : 2")
-    assert lines[report - 1] == "c" and lines[report - 2] != "c"  # echoed once
+    # The prompt and the half-typed answer are drawn again on a line of
+    # their own below the shell's lines, and the answer goes on there.
+    assert lines[report - 1] == "Podaj nazwe pliku LOG >>abc"
+    assert "Stopped" in "\n".join(lines[:report - 1])
+    assert lines.count("Podaj nazwe pliku LOG >>ab") == 1
     assert (work / "before").read_text() == (work / "stopped").read_text()
     assert (work / "before").read_text() == (work / "after").read_text()
 
