@@ -152,7 +152,9 @@ def test_sigint_without_a_terminal_ends_the_process_by_sigint(work, args):
 
 
 def _run_at_terminal(work, command, answer):
-    t = DirectTerminal(work, command)
+    # LeakSanitizer cannot work under ptrace, and would fail a sanitized build.
+    options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    t = DirectTerminal(work, command, {"ASAN_OPTIONS": options})
     if answer:
         t.wait_for("Podaj nazwe pliku LOG >>")
         t.send(answer)
