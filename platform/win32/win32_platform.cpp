@@ -43,7 +43,10 @@ void Win32Process::exit(int code) {
 
 // Windows has no signal that a console program ends by: a break ends the
 // run with its exit code.
-void Win32Process::exit_by_break() { exit(kBreakExitCode); }
+void Win32Process::exit_by_break() {
+  console_.restore();
+  ExitProcess(kBreakExitCode);
+}
 
 Win32Platform::Win32Platform()
     : break_handler_set_(prepare_process()),
