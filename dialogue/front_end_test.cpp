@@ -40,6 +40,20 @@ TEST(FrontEnd, BothNamesAsArgumentsNeedNoPrompt) {
   EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
 }
 
+// The console learns where the text comes from, before the output name is
+// asked for: the keyboard itself may be the text.
+TEST(FrontEnd, TheConsoleIsToldWhereTheTextComesFrom) {
+  for (const char* name : {"in.txt", "-"}) {
+    FrontEnd f;
+    f.fake.console.type("out.bat\n");
+    ASSERT_EQ(f.run({name}), 0) << name;
+    EXPECT_EQ(f.fake.console.text_handle, f.files.input.handle) << name;
+  }
+  FrontEnd missing;
+  missing.run({"none.txt", "out.bat"});
+  EXPECT_EQ(missing.fake.console.text_handle, -1);
+}
+
 TEST(FrontEnd, MissingNamesAreAskedForAtTheirPrompts) {
   FrontEnd f;
   f.fake.console.type("in.txt\nout.bat\n");
