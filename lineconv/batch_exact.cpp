@@ -1,0 +1,277 @@
+// The batch file's exact form.
+//
+// DOS's command interpreter and Windows cmd read a batch line differently:
+//  - both: "%%" is "%"; "echo." followed by the text shows the text, even
+//    "/?" and blank-led text; a line starting with "if" whose condition is
+//    false runs nothing.
+//  - DOS: "<", ">" and "|" outside double quotes always redirect (even in a
+//    false "if"), inside them they are shown, and so are the quotes; "^" is
+//    an ordinary character; trailing blanks are dropped, and so are the bytes
+//    0x00-0x07 and 0x0B-0x1F other than ESC, as the line is read.
+//  - cmd: "^" makes the next character ordinary, but only outside double
+//    quotes, and a "^"-quote opens none; a trailing "^" joins the next line;
+//    a redirection outside quotes creates its file even in a false "if";
+//    "echo." of the words on and off switches the echo however they are
+//    written, "<nul set /p =TEXT" shows TEXT as it is, without a line end; a
+//    NUL byte hangs it.
+//
+// So a text line that means nothing to either interpreter is one line,
+// "echo." and the text, that both run. Any other is written twice, once for
+// each interpreter, told apart by the variable OS, which cmd alone sets to
+// Windows_NT:
+//  - DOS: `echo.TEXT`, where each "<", ">" or "|" outside the text's quotes is
+//    put between quotes of its own (shown, so the line is not exact). cmd
+//    never reads these lines as commands: `if "%OS%"=="Windows_NT" goto x`
+//    before them takes it to the label ":x" after them (cmd looks for a label
+//    from where it stands on, so every line's label may have the same name;
+//    DOS passes over a label).
+//  - cmd: `if "%OS%"=="Windows_NT" <nul set /p x^"=TEXT` pieces, then
+//    `if "%OS%"=="Windows_NT" echo.`. In cmd the escaped quote opens nothing
+//    and every quote of the text is written "^"-quote too, so cmd is never
+//    inside quotes and "^" escapes each of & < > | ^ ( ) (a bare parenthesis
+//    opens or ends a block even in the middle of a word). DOS reads these
+//    lines too, and redirects before it weighs the condition: it counts every
+//    quote, so after "x" it is inside them and each quote of the text turns
+//    it; a piece ends before a "<", ">" or "|" that DOS would see outside
+//    quotes, and the next piece starts inside again. DOS's "if" also shows
+//    its help for a "/?" anywhere on its line that is followed by a blank or
+//    the line end, so a piece never ends in "/" when the next begins with "?".
+// A long text line is shown in DOS on as many lines as it takes (not exact);
+// cmd joins its pieces into one line.
+#include "lineconv/batch_exact.h"
+
+#include <cstddef>
+
+namespace txt2 {
+namespace {
+
+constexpr std::size_t kLineMax = 255;
+
+constexpr std::string_view kHeader[] = {
+    "@echo off",
+    // A cmd started with delayed expansion would take "!" as a variable's edge.
+    "if \"%OS%\"==\"Windows_NT\" setlocal DisableDelayedExpansion",
+};
+
+constexpr std::string_view kEcho = "echo.";
+constexpr std::string_view kCmdSkips = "if \"%OS%\"==\"Windows_NT\" goto x";
+constexpr std::string_view kSkippedTo = ":x";
+constexpr std::string_view kCmdPrefix = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
+constexpr std::string_view kCmdLineEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
+
+// The line's own state bits.
+constexpr std::uint32_t kDosLineWritten = 1;  // DOS has shown some of the text
+constexpr std::uint32_t kEndsInBlank = 2;     // the text so far ends in a blank or tab
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A byte that DOS drops from a batch line as it reads it.
+bool dos_drops(unsigned char c) { return c < 0x20 && c != 0x08 && c != '\t' && c != 0x1B; }
+
+bool redirects_in_dos(char c) { return c == '<' || c == '>' || c == '|'; }
+
+// Characters cmd gives a meaning to outside quotes, besides "%" and the quote.
+bool special_in_cmd(char c) {
+  return c == '&' || c == '^' || c == '(' || c == ')' || redirects_in_dos(c);
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_word(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (lower(text[i]) != word[i]) return false;
+  return true;
+}
+
+std::string_view without_blanks_around(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Whether echo takes the text for on or off, whatever the blanks around it
+// (cmd's "echo." too).
+bool is_switch_word(std::string_view text) {
+  std::string_view word = without_blanks_around(text);
+  return same_word(word, "on") || same_word(word, "off");
+}
+
+// Whether "echo TEXT" takes the text for one of its own words: on and off
+// switch the echo, text that begins with "/?" shows cmd's help (DOS's when it
+// is all).
+bool is_echo_word(std::string_view text) {
+  return is_switch_word(text) || without_blanks_around(text).starts_with("/?");
+}
+
+// One output line being put together.
+struct OutputLine {
+  char bytes[kLineMax];
+  std::size_t size = 0;
+
+  void start(std::string_view prefix) {
+    size = 0;
+    add(prefix);
+  }
+  void add(std::string_view piece) {
+    for (char c : piece) bytes[size++] = c;
+  }
+  bool fits(std::size_t more) const { return size + more <= kLineMax; }
+  ErrorNumber write(TextOutput& output, ExactLine& line) {
+    ++line.lines;
+    return output.write_line(std::string_view(bytes, size));
+  }
+};
+
+// A text line that means nothing to either interpreter: "echo." and the text.
+// (Parentheses mean nothing to a line that is only an echo.)
+bool shown_alike(std::string_view text) {
+  if (is_switch_word(text)) return false;
+  std::size_t size = kEcho.size();
+  for (char c : text) {
+    if (special_in_cmd(c) && c != '(' && c != ')') return false;
+    size += c == '%' ? 2 : 1;
+  }
+  return size <= kLineMax;
+}
+
+ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& line) {
+  OutputLine out;
+  out.start(kEcho);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '%') {
+      out.add("%%");
+    } else if (byte == 0) {
+      line.exact = false;  // it would hang cmd
+    } else {
+      if (dos_drops(byte)) line.exact = false;
+      out.add(std::string_view(&c, 1));
+    }
+  }
+  return out.write(output, line);
+}
+
+// How DOS's line shows one character of the text, inside the line's quotes
+// or outside them; `exact` is false when it is not shown as it is.
+struct DosPiece {
+  char bytes[3];
+  std::size_t size = 0;
+  bool exact = true;
+};
+
+DosPiece dos_piece(char c, bool quoted) {
+  DosPiece piece;
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '%') {
+    piece = {{'%', '%'}, 2};
+  } else if (dos_drops(byte)) {
+    piece.exact = false;
+  } else if (redirects_in_dos(c) && !quoted) {
+    piece = {{'"', c, '"'}, 3, false};
+  } else {
+    piece = {{c}, 1};
+  }
+  return piece;
+}
+
+// The DOS lines of a chunk, one or more when it does not fit, between the
+// lines that take cmd past them.
+ErrorNumber write_dos(TextOutput& output, std::string_view chunk, ExactLine& line) {
+  OutputLine out;
+  out.start(kCmdSkips);
+  if (ErrorNumber error = out.write(output, line)) return error;
+  out.start(kEcho);
+  bool quoted = false;
+  for (char c : chunk) {
+    DosPiece piece = dos_piece(c, quoted);
+    if (!out.fits(piece.size)) {
+      if (ErrorNumber error = out.write(output, line)) return error;
+      line.state |= kDosLineWritten;
+      out.start(kEcho);
+      quoted = false;
+      piece = dos_piece(c, quoted);
+    }
+    if (!piece.exact) line.exact = false;
+    if (c == '"') quoted = !quoted;
+    out.add(std::string_view(piece.bytes, piece.size));
+  }
+  if (line.state & kDosLineWritten) line.exact = false;  // one text line, shown on two
+  line.state |= kDosLineWritten;
+  if (ErrorNumber error = out.write(output, line)) return error;
+  out.start(kSkippedTo);
+  return out.write(output, line);
+}
+
+// The cmd lines of a chunk: pieces shown without a line end.
+ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& line) {
+  OutputLine out;
+  out.start(kCmdPrefix);
+  bool dos_quoted = true;  // DOS counts the quote of "x^"" as opening
+  bool empty = true;
+  char piece[2];
+  for (char c : chunk) {
+    std::size_t size = 0;
+    if (c == '\0') {
+      line.exact = false;
+      continue;
+    }
+    if (c == '%') {
+      piece[size++] = '%';
+      piece[size++] = '%';
+    } else if (c == '"' || special_in_cmd(c)) {
+      piece[size++] = '^';
+      piece[size++] = c;
+    } else {
+      piece[size++] = c;
+    }
+    const bool slash_before = out.size > kCmdPrefix.size() && out.bytes[out.size - 1] == '/';
+    if (!out.fits(size) || (redirects_in_dos(c) && !dos_quoted) || (c == '?' && slash_before)) {
+      if (ErrorNumber error = out.write(output, line)) return error;
+      out.start(kCmdPrefix);
+      dos_quoted = true;
+    }
+    if (c == '"') dos_quoted = !dos_quoted;
+    out.add(std::string_view(piece, size));
+    empty = false;
+  }
+  return empty ? kOk : out.write(output, line);
+}
+
+ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool last,
+                            ExactLine& line) {
+  const bool whole = line.first && last;
+  line.first = false;
+  if (!chunk.empty()) {
+    if (is_blank(chunk.back()))
+      line.state |= kEndsInBlank;
+    else
+      line.state &= ~kEndsInBlank;
+  }
+  if (last && (line.state & kEndsInBlank)) line.exact = false;  // DOS drops it
+  if (whole && shown_alike(chunk)) return write_alike(output, chunk, line);
+  if (!chunk.empty())
+    if (ErrorNumber error = write_dos(output, chunk, line)) return error;
+  if (ErrorNumber error = write_cmd(output, chunk, line)) return error;
+  if (!last) return kOk;
+  OutputLine out;
+  out.start(kCmdLineEnd);
+  return out.write(output, line);
+}
+
+}  // namespace
+
+bool bat_shows_exactly(std::string_view text) {
+  if (text.empty()) return true;  // the empty line's own form, "echo."
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '%' || c == '&' || c == '^' || redirects_in_dos(c)) return false;
+    if (byte < 0x20 && c != '\t') return false;
+  }
+  if (is_blank(text.back())) return false;  // DOS drops it; all blanks echo the state
+  return !is_echo_word(text);
+}
+
+const ExactForm bat_exact_form{kHeader, {}, write_text_line};
+
+}  // namespace txt2
