@@ -89,24 +89,25 @@ CASES += [
 IDS = [name for name, _, _ in CASES]
 
 
+EXACT_HEADER = b'@echo off\r\nif "%OS%"=="Windows_NT" setlocal DisableDelayedExpansion\r\n'
+
+
 def exact_batch(folder, text):
-    """The exact batch file of one text line and whether it was counted as
+    """The exact batch file of the text and whether some line was counted as
     not exact: by txt2bat --exact, or by the exact form's own test writer
-    where the program does not take the option yet."""
+    while the program's --exact does not write that form yet."""
     source = folder / "text.txt"
     source.write_bytes(text)
     r = run("txt2bat", "--exact", str(source), str(folder / "T.BAT"))
-    if r.returncode == 0:
-        counted = b"nie moze wyswietlic dokladnie" in r.stderr
-    else:
-        writer = os.path.join(BIN, "..", "lineconv", "txt2_batch_exact_writer")
-        if not os.path.exists(writer):
-            pytest.fail("txt2bat takes no --exact and the test writer is not built")
-        w = subprocess.run([writer], input=text, capture_output=True, check=True)
-        (folder / "T.BAT").write_bytes(w.stdout)
-        counted = int(w.stderr) > 0
     source.unlink()
-    return counted
+    if r.returncode == 0 and (folder / "T.BAT").read_bytes().startswith(EXACT_HEADER):
+        return b"nie moze wyswietlic dokladnie" in r.stderr
+    writer = os.path.join(BIN, "..", "lineconv", "txt2_batch_exact_writer")
+    if not os.path.exists(writer):
+        pytest.fail("txt2bat --exact writes no exact form and the test writer is not built")
+    w = subprocess.run([writer], input=text, capture_output=True, check=True)
+    (folder / "T.BAT").write_bytes(w.stdout)
+    return int(w.stderr) > 0
 
 
 def cmd_shows(text):
