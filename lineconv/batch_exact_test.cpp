@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/testing/fake_platform.h"
 
 namespace txt2 {
 namespace {
@@ -50,6 +53,119 @@ TEST(BatShowsExactly, EchoWordsBlanksAndControlBytesAreNot) {
       std::string(1, '\0'), "a\x01" "b", "\x07", "a\x08", "\x0b", "\x1b[1m", "\x1f",
   };
   for (const std::string& text : texts) EXPECT_FALSE(bat_shows_exactly(text)) << text;
+}
+
+// The lines bat_exact_form writes for one text line, cut into chunks of the
+// given sizes (the rest in one), and whether it counted the line as exact.
+struct Written {
+  std::vector<std::string> lines;
+  bool exact;
+};
+
+Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {}) {
+  FakePlatform fake;
+  TextOutput output;
+  EXPECT_EQ(output.create(fake.platform, "out"), kOk);
+  ExactLine line;
+  std::string_view rest = text;
+  for (std::size_t cut : cuts) {
+    EXPECT_EQ(bat_exact_form.write(output, rest.substr(0, cut), false, line), kOk);
+    rest.remove_prefix(cut);
+  }
+  EXPECT_EQ(bat_exact_form.write(output, rest, true, line), kOk);
+  EXPECT_EQ(output.close(), kOk);
+  Written written{{}, line.exact};
+  std::string_view file = fake.files.files["out"];
+  while (!file.empty()) {
+    std::size_t end = file.find("\r\n");
+    written.lines.emplace_back(file.substr(0, end));
+    file.remove_prefix(end + 2);
+  }
+  EXPECT_EQ(line.lines, static_cast<std::int32_t>(written.lines.size()));
+  for (const std::string& l : written.lines) EXPECT_LE(l.size(), 255u) << l;
+  return written;
+}
+
+constexpr std::string_view kSkip = "if \"%OS%\"==\"Windows_NT\" goto x";
+constexpr std::string_view kPiece = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
+constexpr std::string_view kEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
+
+std::string piece(std::string_view text) { return std::string(kPiece) + std::string(text); }
+
+TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+    bool exact;
+  } cases[] = {
+      {"plain", "Ala ma kota", {"echo.Ala ma kota"}, true},
+      {"empty", "", {"echo."}, true},
+      {"percent", "100% %OS%", {"echo.100%% %%OS%%"}, true},
+      {"parentheses and quotes", "(\"a\")", {"echo.(\"a\")"}, true},
+      {"trailing blank", "a ", {"echo.a "}, false},
+      {"redirection",
+       "a>b",
+       {std::string(kSkip), "echo.a\">\"b", ":x", piece("a^>b"), std::string(kEnd)},
+       false},
+      {"a quote of the text turns DOS out of the piece's quotes",
+       "\"a>b\" & c",
+       {std::string(kSkip), "echo.\"a>b\" & c", ":x", piece("^\"a"), piece("^>b^\" ^& c"),
+        std::string(kEnd)},
+       true},
+      {"and a second one back in",
+       "\"x\"<y",
+       {std::string(kSkip), "echo.\"x\"\"<\"y", ":x", piece("^\"x^\"^<y"), std::string(kEnd)},
+       false},
+      {"on", " ON", {std::string(kSkip), "echo. ON", ":x", piece(" ON"), std::string(kEnd)}, true},
+      {"slash and question mark on two pieces",
+       "(/?) &",
+       {std::string(kSkip), "echo.(/?) &", ":x", piece("^(/"), piece("?^) ^&"),
+        std::string(kEnd)},
+       true},
+      {"NUL", std::string("a\0&", 3),
+       {std::string(kSkip), "echo.a&", ":x", piece("a^&"), std::string(kEnd)},
+       false},
+  };
+  for (const auto& c : cases) {
+    Written w = write_exact(c.text);
+    EXPECT_EQ(w.lines, c.lines) << c.name;
+    EXPECT_EQ(w.exact, c.exact) << c.name;
+  }
+}
+
+// What cmd shows of the pieces: the text after each piece's "=", "^" taking
+// the next character as it is, "%%" as "%".
+std::string cmd_shows(const std::vector<std::string>& lines) {
+  std::string shown;
+  for (const std::string& l : lines) {
+    if (!l.starts_with(kPiece)) continue;
+    for (std::size_t i = kPiece.size(); i < l.size(); ++i) {
+      if (l[i] == '^' || (l[i] == '%' && l[i + 1] == '%')) ++i;
+      shown += l[i];
+    }
+  }
+  return shown;
+}
+
+TEST(BatExactForm, ALongLineShowsTheSameInCmdWhereverItIsCut) {
+  std::string text;
+  while (text.size() < 1000) text += "a>b \"c|d\" %e% ^f (/?) & ";
+  text.resize(1000);
+  const std::vector<std::size_t> cuts[] = {
+      {255, 255, 255}, {1, 254, 255, 255}, {100, 7, 255, 200}, {255, 255, 255, 235}};
+  for (const auto& c : cuts) {
+    Written w = write_exact(text, c);
+    EXPECT_EQ(cmd_shows(w.lines), text);
+    EXPECT_EQ(w.lines.back(), kEnd);
+    EXPECT_FALSE(w.exact);
+  }
+}
+
+TEST(BatExactForm, ATrailingBlankInAnEarlierChunkIsStillCounted) {
+  const std::string text = std::string(255, 'x') + " ";
+  EXPECT_FALSE(write_exact(text, {256}).exact);  // the last chunk empty
+  EXPECT_FALSE(write_exact(text, {255}).exact);
 }
 
 }  // namespace
