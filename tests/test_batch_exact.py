@@ -162,35 +162,87 @@ def test_dos_shows_each_line_and_creates_nothing(files):
             assert characters(shown) == characters(text), name
 
 
-def wine_cmd(folder, batch):
-    """Runs a batch file by Wine's cmd in a prefix of its own whose only
-    drive besides C: is `folder`, so that no redirection reaches other files."""
+@pytest.fixture(scope="module")
+def wine_prefix(tmp_path_factory):
+    """A Wine prefix of the tests' own, without the drive Z: (the whole file
+    system), so that no redirection could reach files outside the test."""
     need("wine")
-    prefix = folder.parent / "wine-prefix"
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", LC_ALL="C.UTF-8",
-               DISPLAY="", WAYLAND_DISPLAY="")
-    try:
-        if not prefix.exists():
-            subprocess.run(["wine", "cmd", "/c", "exit"], env=env, capture_output=True,
-                           stdin=subprocess.DEVNULL, timeout=300, start_new_session=True)
-            os.unlink(prefix / "dosdevices" / "z:")
-            os.symlink(folder, prefix / "dosdevices" / "d:")
-        r = subprocess.run(["wine", "cmd", "/c", "d:\\" + batch], cwd=folder, env=env,
-                           capture_output=True, stdin=subprocess.DEVNULL, timeout=120,
-                           start_new_session=True)
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+    prefix = tmp_path_factory.mktemp("wine") / "prefix"
+    env = wine_environment(prefix)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, capture_output=True,
+                   stdin=subprocess.DEVNULL, timeout=300, start_new_session=True)
+    os.unlink(prefix / "dosdevices" / "z:")
+    yield prefix
+    subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+
+
+def wine_environment(prefix):
+    return dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", LC_ALL="C.UTF-8",
+                DISPLAY="", WAYLAND_DISPLAY="")
+
+
+def wine_cmd(prefix, folder, batch):
+    """Runs a batch file by Wine's cmd with `folder` as its only drive D:."""
+    drive = prefix / "dosdevices" / "d:"
+    if os.path.lexists(drive):
+        os.unlink(drive)
+    os.symlink(folder, drive)
+    r = subprocess.run(["wine", "cmd", "/c", "d:\\" + batch], cwd=folder,
+                       env=wine_environment(prefix), capture_output=True,
+                       stdin=subprocess.DEVNULL, timeout=120, start_new_session=True)
     return r.stdout
 
 
-def test_cmd_shows_each_line_and_creates_nothing(tmp_path):
+def test_cmd_shows_each_line_and_creates_nothing(wine_prefix, tmp_path):
     # All lines in one file: a line that switched the echo or swallowed the
-    # next one would show in the lines after it. Text bytes above 0x7F are
-    # left out: Wine writes a redirected output in another code page.
+    # next one would show in the lines after it.
     folder = tmp_path / "run"
     folder.mkdir()
     text = b"\r\n".join(text for _, text, _ in CASES)
     exact_batch(folder, text)
-    shown = wine_cmd(folder, "T.BAT")
+    shown = wine_cmd(wine_prefix, folder, "T.BAT")
     assert sorted(os.listdir(folder)) == ["T.BAT"]
     assert shown.split(b"\r\n") == [cmd_shows(text) for _, text, _ in CASES] + [b""]
+
+
+ROOT = os.path.join(os.path.dirname(__file__), "..")
+REAL_TEXTS = ["README.md", "scripts/test", "lineconv/batch_exact.cpp", "tests/conftest.py"]
+
+
+def real_text(name):
+    with open(os.path.join(ROOT, name), "rb") as f:
+        return f.read()
+
+
+def shown_lines(text):
+    return [line for line in text.replace(b"\r\n", b"\n").split(b"\n")]
+
+
+@pytest.mark.parametrize("name", REAL_TEXTS)
+def test_a_real_text_in_dos(tmp_path, name):
+    # A README, a shell script and C++ sources: every kind of character.
+    need("dosbox")
+    text = real_text(name)
+    counted = exact_batch(tmp_path, text)
+    dosbox(tmp_path, ["command /c T.BAT > T.OUT"])
+    shown = (tmp_path / "T.OUT").read_bytes()
+    assert sorted(os.listdir(tmp_path)) == ["T.BAT", "T.OUT", "dosbox.conf"]
+    assert characters(shown) == characters(text)
+    assert counted == (shown != text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+                       .removesuffix(b"\r\n") + b"\r\n")
+
+
+@pytest.mark.parametrize("name", REAL_TEXTS)
+def test_a_real_text_in_cmd(wine_prefix, tmp_path, name):
+    folder = tmp_path / "run"
+    folder.mkdir()
+    text = real_text(name)
+    exact_batch(folder, text)
+    shown = wine_cmd(wine_prefix, folder, "T.BAT")
+    assert sorted(os.listdir(folder)) == ["T.BAT"]
+    expected = shown_lines(text.removesuffix(b"\n"))
+    lines = shown.split(b"\r\n")[:-1]
+    assert len(lines) == len(expected)
+    for got, line in zip(lines, expected):
+        if max(line, default=0) < 0x80:  # Wine writes other bytes in another code page
+            assert got == line
