@@ -2,6 +2,8 @@
 // output, written by bat_exact_form alone through a TextOutput; standard
 // error gets the number of text lines not shown exactly. Lines end at CR LF,
 // CR or LF, the text at SUB; a line comes in chunks of 255 characters.
+// With the argument "shows": for each text line, 1 when the default form's
+// "echo TEXT" shows it as it is (bat_shows_exactly), else 0.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,7 +29,8 @@ ErrorNumber write_line(txt2::TextOutput& output, std::string_view text, int& ine
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool shows = argc > 1 && std::string_view(argv[1]) == "shows";
   std::string text;
   for (int c; (c = std::getchar()) != EOF && c != 0x1A;) text += static_cast<char>(c);
   txt2::FakePlatform fake;
@@ -38,6 +41,7 @@ int main() {
   std::string_view rest = text;
   while (true) {
     std::size_t end = rest.find_first_of("\r\n");
+    if (shows) std::putchar(txt2::bat_shows_exactly(rest.substr(0, end)) ? '1' : '0');
     if (write_line(output, rest.substr(0, end), inexact) != txt2::kOk) return 1;
     if (end == std::string_view::npos) break;
     end += rest.substr(end, 2) == "\r\n" ? 2 : 1;
@@ -46,6 +50,7 @@ int main() {
   }
   for (std::string_view fixed : txt2::bat_exact_form.footer_lines) output.write_line(fixed);
   if (output.close() != txt2::kOk) return 1;
+  if (shows) return 0;
   const std::string& file = fake.files.files["out"];
   std::fwrite(file.data(), 1, file.size(), stdout);
   std::fprintf(stderr, "%d\n", inexact);

@@ -75,6 +75,11 @@ CASES = special_cases() + [
     ("equals first", b"=x", True),
     ("parentheses", b"(a) b) (c", True),
     ("parentheses with &", b"a)b&(c", True),
+    ("control bytes and &", b"a\x01b\x07&\x1b\x0c\x08", False),
+    ("tabs around &", b"\t&\t", False),
+    ("blanks around >", b"  >  ", False),
+    ("== in a piece", b"a==b & c", True),
+    ("a label and &", b":x & goto x", True),
 ]
 for length in (241, 250, 251, 255, 256, 300, 511, 1000):
     CASES.append((f"{length} characters", (b"0123456789" * 100)[:length], length <= 250))
@@ -102,10 +107,7 @@ def exact_batch(folder, text):
     source.unlink()
     if r.returncode == 0 and (folder / "T.BAT").read_bytes().startswith(EXACT_HEADER):
         return b"nie moze wyswietlic dokladnie" in r.stderr
-    writer = os.path.join(BIN, "..", "lineconv", "txt2_batch_exact_writer")
-    if not os.path.exists(writer):
-        pytest.fail("txt2bat --exact writes no exact form and the test writer is not built")
-    w = subprocess.run([writer], input=text, capture_output=True, check=True)
+    w = subprocess.run([writer()], input=text, capture_output=True, check=True)
     (folder / "T.BAT").write_bytes(w.stdout)
     return int(w.stderr) > 0
 
@@ -181,28 +183,66 @@ def wine_environment(prefix):
                 DISPLAY="", WAYLAND_DISPLAY="")
 
 
-def wine_cmd(prefix, folder, batch):
+def wine_cmd(prefix, folder, batch, options=()):
     """Runs a batch file by Wine's cmd with `folder` as its only drive D:."""
     drive = prefix / "dosdevices" / "d:"
     if os.path.lexists(drive):
         os.unlink(drive)
     os.symlink(folder, drive)
-    r = subprocess.run(["wine", "cmd", "/c", "d:\\" + batch], cwd=folder,
+    r = subprocess.run(["wine", "cmd", *options, "/c", "d:\\" + batch], cwd=folder,
                        env=wine_environment(prefix), capture_output=True,
                        stdin=subprocess.DEVNULL, timeout=120, start_new_session=True)
     return r.stdout
 
 
-def test_cmd_shows_each_line_and_creates_nothing(wine_prefix, tmp_path):
+@pytest.mark.parametrize("options", [(), ("/v:on",)], ids=["", "delayed expansion"])
+def test_cmd_shows_each_line_and_creates_nothing(wine_prefix, tmp_path, options):
     # All lines in one file: a line that switched the echo or swallowed the
-    # next one would show in the lines after it.
+    # next one would show in the lines after it. A cmd started with delayed
+    # expansion shows them too.
     folder = tmp_path / "run"
     folder.mkdir()
     text = b"\r\n".join(text for _, text, _ in CASES)
     exact_batch(folder, text)
-    shown = wine_cmd(wine_prefix, folder, "T.BAT")
+    shown = wine_cmd(wine_prefix, folder, "T.BAT", options)
     assert sorted(os.listdir(folder)) == ["T.BAT"]
     assert shown.split(b"\r\n") == [cmd_shows(text) for _, text, _ in CASES] + [b""]
+
+
+def writer():
+    path = os.path.join(BIN, "..", "lineconv", "txt2_batch_exact_writer")
+    if not os.path.exists(path):
+        pytest.fail(f"{path} is not built")
+    return path
+
+
+@pytest.fixture(scope="module")
+def default_shown(tmp_path_factory):
+    """The lines of the table that the default form's "echo TEXT" is said to
+    show as they are, and their default batch file in a folder of its own."""
+    verdicts = subprocess.run([writer(), "shows"], capture_output=True, check=True,
+                              input=b"\r\n".join(text for _, text, _ in CASES)).stdout
+    lines = [text for (_, text, _), v in zip(CASES, verdicts) if v == ord("1") and
+             len(text) <= 250]
+    folder = tmp_path_factory.mktemp("default") / "run"
+    folder.mkdir()
+    (folder / "text.txt").write_bytes(b"\r\n".join(lines))
+    assert run("txt2bat", str(folder / "text.txt"), str(folder / "T.BAT")).returncode == 0
+    (folder / "text.txt").unlink()
+    return folder, lines
+
+
+def test_what_the_default_form_is_said_to_show_dos_shows(default_shown):
+    need("dosbox")
+    folder, lines = default_shown
+    dosbox(folder, ["command /c T.BAT > T.OUT"])
+    assert (folder / "T.OUT").read_bytes() == b"".join(line + b"\r\n" for line in lines)
+
+
+def test_what_the_default_form_is_said_to_show_cmd_shows(default_shown, wine_prefix):
+    folder, lines = default_shown
+    shown = wine_cmd(wine_prefix, folder, "T.BAT")
+    assert shown == b"".join(line + b"\r\n" for line in lines)
 
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
