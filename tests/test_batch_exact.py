@@ -94,22 +94,15 @@ CASES += [
 IDS = [name for name, _, _ in CASES]
 
 
-EXACT_HEADER = b'@echo off\r\nif "%OS%"=="Windows_NT" setlocal DisableDelayedExpansion\r\n'
-
-
 def exact_batch(folder, text):
-    """The exact batch file of the text and whether some line was counted as
-    not exact: by txt2bat --exact, or by the exact form's own test writer
-    while the program's --exact does not write that form yet."""
+    """Writes the text's exact batch file, T.BAT; gives whether the report
+    counted lines that cannot be shown exactly."""
     source = folder / "text.txt"
     source.write_bytes(text)
     r = run("txt2bat", "--exact", str(source), str(folder / "T.BAT"))
     source.unlink()
-    if r.returncode == 0 and (folder / "T.BAT").read_bytes().startswith(EXACT_HEADER):
-        return b"nie moze wyswietlic dokladnie" in r.stderr
-    w = subprocess.run([writer()], input=text, capture_output=True, check=True)
-    (folder / "T.BAT").write_bytes(w.stdout)
-    return int(w.stderr) > 0
+    assert r.returncode == 0, r.stderr
+    return b"nie moze wyswietlic dokladnie" in r.stderr
 
 
 def cmd_shows(text):
@@ -209,8 +202,8 @@ def test_cmd_shows_each_line_and_creates_nothing(wine_prefix, tmp_path, options)
     assert shown.split(b"\r\n") == [cmd_shows(text) for _, text, _ in CASES] + [b""]
 
 
-def writer():
-    path = os.path.join(BIN, "..", "lineconv", "txt2_batch_exact_writer")
+def shows_tool():
+    path = os.path.join(BIN, "..", "lineconv", "txt2_batch_shows")
     if not os.path.exists(path):
         pytest.fail(f"{path} is not built")
     return path
@@ -220,7 +213,7 @@ def writer():
 def default_shown(tmp_path_factory):
     """The lines of the table that the default form's "echo TEXT" is said to
     show as they are, and their default batch file in a folder of its own."""
-    verdicts = subprocess.run([writer(), "shows"], capture_output=True, check=True,
+    verdicts = subprocess.run([shows_tool()], capture_output=True, check=True,
                               input=b"\r\n".join(text for _, text, _ in CASES)).stdout
     lines = [text for (_, text, _), v in zip(CASES, verdicts) if v == ord("1") and
              len(text) <= 250]
