@@ -182,7 +182,8 @@ def writes_the_line_shown_beside_it(command):
 EXAMPLES += [(command, ["README"], b"", writes_the_line_shown_beside_it(command))
              for command in ["txt2cpp cena.txt cena.c", "txt2cpp --exact cena.txt cena.c",
                              "txt2pas cena.txt cena.pas", "txt2pas --exact cena.txt cena.pas",
-                             "txt2bas cena.txt cena.bas", "txt2bas --exact cena.txt cena.bas"]]
+                             "txt2bas cena.txt cena.bas", "txt2bas --exact cena.txt cena.bas",
+                             "txt2bat cena.txt cena.bat", "txt2bat --exact cena.txt cena.bat"]]
 
 
 @pytest.mark.parametrize("command,documents,answers,check", EXAMPLES,
