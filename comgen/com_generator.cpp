@@ -19,11 +19,31 @@ constexpr std::uint16_t kAlarmSilenceUnits = 4;
 constexpr std::uint16_t kAlarmToneUnits = 7;
 constexpr unsigned kAlarmHz = 60;
 
-// A failed reopen is shown with its number and the alarm; the run goes on.
+// A failed reopen is shown with its number and the alarm.
 void report_reopen_failure(Platform& platform, ErrorNumber error) {
   show_after_break_check(platform, kReopenFailure);
   show_line(platform, TextBuffer().append_number(error));
   sound_alarm(platform);
+}
+
+// Opens both files again, each that is a regular file. The output is opened
+// anew before the first open is released, so that a refused open leaves
+// the first one as it stands, with nothing written through it.
+ErrorNumber open_again(Platform& platform, ConversionFiles& files) {
+  // Only a regular file is opened again, from its first byte: a FIFO, a
+  // pipe or a device keeps the open it has, which alone holds its bytes.
+  if (platform.files.is_regular_file(files.input.handle)) {
+    if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) return e;
+  }
+  if (platform.files.is_regular_file(files.output.handle)) {
+    TextOutput again;
+    if (ErrorNumber e = open_output(platform, files.input, files.output_name, again); e != kOk) {
+      return e;
+    }
+    files.output.release();
+    files.output = again;
+  }
+  return kOk;
 }
 
 // The text does not fit a COM program: said below what the screen shows,
@@ -71,23 +91,17 @@ void sound_alarm(Platform& platform) {
 
 ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
                                  const Arguments& arguments, TextInput& keyboard,
-                                 bool& too_long) {
-  too_long = false;
+                                 int& exit_code) {
+  exit_code = 0;
   int pause = read_pause(platform, arguments, keyboard);
   ComImage image;
   start_image(image, make_delay_code(pause));
 
-  // Only a regular file is opened again, from its first byte: a FIFO, a
-  // pipe or a device keeps the open it has, which alone holds its bytes.
-  if (platform.files.is_regular_file(files.input.handle)) {
-    if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
-      report_reopen_failure(platform, e);
-    }
-  }
-  if (platform.files.is_regular_file(files.output.handle)) {
-    if (ErrorNumber e = create_output(platform, files); e != kOk) {
-      report_reopen_failure(platform, e);
-    }
+  if (ErrorNumber e = open_again(platform, files); e != kOk) {
+    files.output.abandon();
+    report_reopen_failure(platform, e);
+    exit_code = e;
+    return kOk;
   }
 
   // The first byte gets its record whatever it is, a SUB included; the
@@ -102,24 +116,25 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
     fits = add_records(image, run);
   }
   if (!fits) {
-    // Nothing has been written: the output stays empty.
+    // Nothing has been written: the output stays as it was.
+    files.output.abandon();
     report_text_too_long(platform, max_records(pause));
-    too_long = true;
+    exit_code = kTextTooLongExitCode;
   } else {
     if (ErrorNumber e = write_image(image, files.output); e != kOk) return e;
   }
   if (ErrorNumber e = files.input.close(); e != kOk) return e;
-  return files.output.close();
+  return files.output.is_open ? files.output.close() : kOk;
 }
 
 int run_txt2com(Platform& platform, const Arguments& arguments) {
-  bool too_long = false;
+  int own_code = 0;
   int code = run_program(platform, kTxt2ComIdentity, arguments,
                          [&](ConversionFiles& files, TextInput& keyboard) {
                            return generate_com_program(platform, files, arguments, keyboard,
-                                                       too_long);
+                                                       own_code);
                          });
-  return code == 0 && too_long ? kTextTooLongExitCode : code;
+  return code == 0 && own_code != 0 ? own_code : code;
 }
 
 }  // namespace txt2

@@ -31,12 +31,14 @@ BoundedString make_delay_code(int pause);
 // Opens again each file that is a regular file, builds the COM image in memory (for each input byte
 // c: MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record),
 // writes it in blocks and closes both files. Gives the error number that
-// ends the run, 0 otherwise. A text whose image would be larger than
-// kComImageLimit is reported on the screen instead, with `too_long` set
-// and nothing written.
+// ends the run by the run-time error report, 0 otherwise. Two ends are the
+// generator's own, each with the output abandoned (an existing file as it
+// was, one the run made removed) and `exit_code` set: a failed second open,
+// shown with its number and the alarm, ends with that number; a text whose
+// image would be larger than kComImageLimit, reported on the screen, with 8.
 ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
                                  const Arguments& arguments, TextInput& keyboard,
-                                 bool& too_long);
+                                 int& exit_code);
 
 // n units of 65,536 microseconds: the interval whose high word is n.
 constexpr std::uint32_t units(std::uint16_t n) { return std::uint32_t{n} << 16; }

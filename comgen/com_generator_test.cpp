@@ -26,13 +26,17 @@ struct Txt2Com {
   FakePlatform fake;
   int code = -1;
   std::string image;
+  bool made = false;  // out.com is there at the end
   Txt2Com(const std::string& input, std::vector<std::string> words, std::string keys = "") {
     fake.files.files["in.txt"] = input;
     fake.console.type(keys);
     Arguments arguments;
     for (const std::string& word : words) arguments.words.add(word);
     code = run_txt2com(fake.platform, arguments);
-    image = fake.files.files["out.com"];
+    if (auto out = fake.files.files.find("out.com"); out != fake.files.files.end()) {
+      image = out->second;
+      made = true;
+    }
   }
 };
 
@@ -242,37 +246,45 @@ struct Reopen {
     EXPECT_EQ(files.input.open(fake.platform, "in.txt"), kOk);
     EXPECT_EQ(files.output.create(fake.platform, "out.com"), kOk);
   }
+  // The error that ends the run by the run-time error report; `exit_code`
+  // the generator's own end.
   ErrorNumber generate() {
-    bool too_long = false;
-    ErrorNumber e = generate_com_program(fake.platform, files,
-                                         Arguments{{"in.txt", "out.com", "0"}}, keyboard, too_long);
-    EXPECT_FALSE(too_long);
-    return e;
+    return generate_com_program(fake.platform, files, Arguments{{"in.txt", "out.com", "0"}},
+                                keyboard, exit_code);
   }
+  int exit_code = -1;
 };
 
-TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndTheFirstUseEndsTheRun) {
+TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndEndsTheRunWithItsNumber) {
   struct Case {
     const char* name;
     ErrorNumber open_error;
     ErrorNumber create_error;
-    ErrorNumber ends_with;  // 104 at the first read, 105 at the first write
+    bool output_is_the_text;  // the output name now leads to the text
+    int exit_code;
     std::string screen;
-    std::size_t alarms;
   } cases[] = {
-      {"input", kAccessDenied, 0, kNotOpenForInput, "Blad nr : 5\r\n", 1},
-      {"output", 0, kDriveNotReady, kNotOpenForOutput, "Blad nr : 152\r\n", 1},
-      {"both", kFileNotFound, kPathNotFound, kNotOpenForInput,
-       "Blad nr : 2\r\nBlad nr : 3\r\n", 2},
+      {"input", kAccessDenied, 0, false, 5, "Blad nr : 5\r\n"},
+      {"output", 0, kDriveNotReady, false, 152, "Blad nr : 152\r\n"},
+      {"both: the first ends it", kFileNotFound, kPathNotFound, false, 2, "Blad nr : 2\r\n"},
+      {"the output become the text", 0, 0, true, 5, "Blad nr : 5\r\n"},
   };
   for (const Case& c : cases) {
     Reopen r;
+    EXPECT_TRUE(r.files.output.created);
     if (c.open_error) r.fake.files.open_errors["in.txt"] = c.open_error;
     if (c.create_error) r.fake.files.create_errors["out.com"] = c.create_error;
-    EXPECT_EQ(r.generate(), c.ends_with) << c.name;
+    if (c.output_is_the_text) r.fake.files.aliases["out.com"] = "in.txt";
+    EXPECT_EQ(r.generate(), kOk) << c.name;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.fake.console.screen, c.screen) << c.name;
-    EXPECT_EQ(r.fake.speaker.events.size(), 10 * c.alarms) << c.name;  // 10 events an alarm
-    EXPECT_EQ(r.fake.files.files["out.com"], "") << c.name;
+    EXPECT_EQ(r.fake.speaker.events.size(), 10u) << c.name;  // one alarm
+    // Nothing written, through either open; the file the run made is gone
+    // unless its name has come to lead elsewhere.
+    EXPECT_TRUE(r.fake.files.write_sizes.empty()) << c.name;
+    EXPECT_EQ(r.fake.files.files.count("out.com"), c.output_is_the_text ? 1u : 0u) << c.name;
+    EXPECT_EQ(r.fake.files.removed.size(), c.output_is_the_text ? 0u : 1u) << c.name;
+    EXPECT_EQ(r.fake.files.files["in.txt"], "abc") << c.name;
   }
 }
 
@@ -318,18 +330,57 @@ TEST(ComGenerator, AFullDiskEndsTheRunWithTheRuntimeErrorLine) {
   EXPECT_EQ(fake.process.standard_output, "Runtime error 101 at 0000:0000.\r\n");
 }
 
-TEST(ComGenerator, CtrlBreakAtThePausePromptLeavesTheOutputEmpty) {
-  FakePlatform fake;
-  fake.files.files["in.txt"] = "abc";
-  fake.console.type("\x03");
-  try {
-    run_txt2com(fake.platform, Arguments{{"in.txt", "out.com"}});
-    FAIL();
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);
+// Every way a run ends before the image is written: a working W.COM stays
+// as it was, a file the run made is gone.
+TEST(ComGenerator, AnEarlyEndLeavesAnExistingOutputAsItWasAndRemovesAMadeOne) {
+  enum class End { kBreakAtPrompt, kTooLong, kBreakWhileReading, kFailedRead };
+  struct Case {
+    const char* name;
+    End end;
+    int exit_code;
+  } cases[] = {
+      {"Ctrl-C at the pause prompt", End::kBreakAtPrompt, kBreakExitCode},
+      {"a text too long", End::kTooLong, kTextTooLongExitCode},
+      {"Ctrl-C while the text is read", End::kBreakWhileReading, kBreakExitCode},
+      {"a failed read", End::kFailedRead, kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    for (bool existing : {true, false}) {
+      FakePlatform fake;
+      fake.files.files["in.txt"] = c.end == End::kTooLong ? std::string(20000, 'x') : "abc";
+      if (existing) fake.files.files["W.COM"] = "old image";
+      std::vector<std::string> words = {"in.txt", "W.COM", "0"};
+      switch (c.end) {
+        case End::kBreakAtPrompt:
+          words.pop_back();
+          fake.console.type("\x03");
+          break;
+        case End::kBreakWhileReading:
+          fake.files.read_error = kBreakInterrupted;
+          fake.files.on_read_error = [&] { fake.console.break_flag = true; };
+          break;
+        case End::kFailedRead: fake.files.read_error = kGeneralFailure; break;
+        case End::kTooLong: break;
+      }
+      Arguments arguments;
+      for (const std::string& word : words) arguments.words.add(word);
+      int code = -1;
+      try {
+        code = run_txt2com(fake.platform, arguments);
+      } catch (const FakeExit& exit) {
+        code = exit.code;
+        EXPECT_EQ(exit.by_break, code == kBreakExitCode) << c.name;
+      }
+      std::string what = std::string(c.name) + (existing ? ", existing" : ", new");
+      EXPECT_EQ(code, c.exit_code) << what;
+      EXPECT_TRUE(fake.files.write_sizes.empty()) << what;
+      if (existing) {
+        EXPECT_EQ(fake.files.files["W.COM"], "old image") << what;
+      } else {
+        EXPECT_EQ(fake.files.files.count("W.COM"), 0u) << what;
+      }
+    }
   }
-  EXPECT_EQ(fake.files.files["out.com"], "");
 }
 
 TEST(ComGenerator, TheHelpNamesThePauseAndFitsAnEightyColumnTerminal) {

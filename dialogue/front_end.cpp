@@ -1,6 +1,5 @@
 #include "dialogue/front_end.h"
 
-#include "text/names.h"
 #include "dialogue/screen.h"
 
 namespace txt2 {
@@ -32,12 +31,15 @@ void show_failure_screen(Platform& platform, std::initializer_list<std::string_v
   if (platform.console.break_pending()) end_by_break(platform);
 }
 
-ErrorNumber create_output(Platform& platform, ConversionFiles& files) {
-  if (files.input.is_open && !names_standard_handle(files.output_name) &&
-      platform.files.same_regular_file(files.input.handle, files.output_name)) {
-    return kAccessDenied;
-  }
-  return files.output.create(platform, files.output_name);
+ErrorNumber open_output(Platform& platform, const TextInput& input, std::string_view name,
+                        TextOutput& output) {
+  if (ErrorNumber e = output.create(platform, name); e != kOk) return e;
+  if (!input.is_open) return kOk;
+  bool same = false;
+  ErrorNumber e = platform.files.same_regular_file(input.handle, output.handle, same);
+  if (e == kOk && !same) return kOk;
+  output.abandon();
+  return e != kOk ? e : kAccessDenied;
 }
 
 int run_front_end(Platform& platform, const ConverterIdentity& identity,
@@ -56,7 +58,8 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
 
   files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard,
                                   files.output_answer);
-  if (ErrorNumber e = create_output(platform, files); e != kOk) {
+  if (ErrorNumber e = open_output(platform, files.input, files.output_name, files.output);
+      e != kOk) {
     BoundedString message = BoundedString::join(
         {"Blad dysku lub plik ", shown_name(files.output_name), " jest otwarty przez inny program"});
     show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);

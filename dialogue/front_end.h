@@ -38,9 +38,13 @@ struct ConversionFiles {
 int run_front_end(Platform& platform, const ConverterIdentity& identity,
                   const Arguments& arguments, TextInput& keyboard, ConversionFiles& files);
 
-// Creates the output by its name. A name of the file open as the input is
-// refused with 5: creating it would truncate the text being read.
-ErrorNumber create_output(Platform& platform, ConversionFiles& files);
+// Opens `output` by `name` (the standard output for an empty name or "-")
+// and asks the system whether what it opened is the file open as `input`:
+// the same file is refused with 5, since writing it would destroy the text
+// being read, and a question the system cannot answer with the error it
+// met. A refused output is abandoned, and a file the run made removed.
+ErrorNumber open_output(Platform& platform, const TextInput& input, std::string_view name,
+                        TextOutput& output);
 
 // Clears the screen, shows the message pieces in magenta and a line end,
 // sounds 100 Hz for `tone_ms` and waits until a key is waiting.

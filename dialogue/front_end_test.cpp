@@ -155,9 +155,50 @@ TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
   FrontEnd f;
   f.fake.files.aliases["./in.txt"] = "in.txt";
   EXPECT_EQ(f.run({"in.txt", "./in.txt"}), kAccessDenied);
-  EXPECT_EQ(f.fake.files.creates, 0);
+  // Opened, asked about, released: never cut, never removed.
+  EXPECT_EQ(f.fake.files.creates, 1);
+  EXPECT_TRUE(f.fake.files.open_handles.size() == 1u);  // the text alone
+  EXPECT_TRUE(f.fake.files.truncated.empty());
+  EXPECT_TRUE(f.fake.files.removed.empty());
   EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
   EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
+}
+
+// Whichever way the output is the text, what was opened is asked about,
+// and the text is never cut.
+TEST(FrontEnd, AnOutputThatIsTheTextByAnyWayIsRefusedWithNothingCut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    const char* standard_input_file;   // a redirection of the standard input
+    const char* standard_output_file;  // of the standard output
+    ErrorNumber compare_error;         // the system cannot tell
+    ErrorNumber expected;
+  } cases[] = {
+      {"the standard output redirected to the text", {"in.txt", "-"}, "", "in.txt", 0,
+       kAccessDenied},
+      {"the empty name, the same", {"in.txt", ""}, "", "in.txt", 0, kAccessDenied},
+      {"the standard input is the text named", {"-", "in.txt"}, "in.txt", "", 0, kAccessDenied},
+      {"both standard handles the text", {"-", "-"}, "in.txt", "in.txt", 0, kAccessDenied},
+      {"a question the system cannot answer", {"in.txt", "new.bat"}, "", "", kGeneralFailure,
+       kGeneralFailure},
+      {"the same, of an existing file", {"in.txt", "old.bat"}, "", "", kDriveNotReady,
+       kDriveNotReady},
+  };
+  for (const Case& c : cases) {
+    FrontEnd f;
+    f.fake.files.files["old.bat"] = "old";
+    f.fake.files.standard_input_file = c.standard_input_file;
+    f.fake.files.standard_output_file = c.standard_output_file;
+    f.fake.files.compare_error = c.compare_error;
+    EXPECT_EQ(f.run(c.words), c.expected) << c.name;
+    EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik "), std::string::npos) << c.name;
+    EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n") << c.name;
+    EXPECT_EQ(f.fake.files.files["old.bat"], "old") << c.name;
+    EXPECT_EQ(f.fake.files.files.count("new.bat"), 0u) << c.name;  // made, then removed
+    EXPECT_TRUE(f.fake.files.truncated.empty()) << c.name;
+    EXPECT_TRUE(f.fake.files.write_sizes.empty()) << c.name;
+  }
 }
 
 TEST(FrontEnd, DashAsTheOutputOfAFileInputIsTheStandardOutput) {

@@ -57,5 +57,56 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(fake.console.screen, "");
 }
 
+// Each way a run ends before the first byte of its output: an existing
+// output is left as it was, one the run made is removed. Once a byte is
+// written, the output stays as far as it got.
+TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
+  enum class End { kInvalidData, kBreak, kFailedRead, kFailedAfterABlock };
+  struct Case {
+    const char* name;
+    End end;
+    int exit_code;
+  } cases[] = {
+      {"a text that is not UTF-8", End::kInvalidData, kInvalidData},
+      {"Ctrl-C while the text is read", End::kBreak, kBreakExitCode},
+      {"a failed read", End::kFailedRead, kGeneralFailure},
+      {"a failure after a block", End::kFailedAfterABlock, kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    for (bool existing : {true, false}) {
+      FakePlatform fake;
+      fake.files.files["in.txt"] = "text";
+      if (existing) fake.files.files["out.bat"] = "old";
+      const char* words[] = {"txt2bat", "in.txt", "out.bat"};
+      int code = -1;
+      try {
+        code = run_program(fake.platform, bat_format.identity, arguments_from(3, words),
+                           [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
+                             switch (c.end) {
+                               case End::kInvalidData: return kInvalidData;
+                               case End::kBreak: fake.console.break_flag = true; return kOk;
+                               case End::kFailedRead: return kGeneralFailure;
+                               case End::kFailedAfterABlock:
+                                 files.output.write_text(std::string(128, 'x'));
+                                 return kGeneralFailure;
+                             }
+                             return kOk;
+                           });
+      } catch (const FakeExit& exit) {
+        code = exit.code;
+      }
+      std::string what = std::string(c.name) + (existing ? ", existing" : ", new");
+      EXPECT_EQ(code, c.exit_code) << what;
+      if (c.end == End::kFailedAfterABlock) {
+        EXPECT_EQ(fake.files.files["out.bat"], std::string(128, 'x')) << what;
+      } else if (existing) {
+        EXPECT_EQ(fake.files.files["out.bat"], "old") << what;
+      } else {
+        EXPECT_EQ(fake.files.files.count("out.bat"), 0u) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace txt2

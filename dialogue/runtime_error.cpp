@@ -35,6 +35,8 @@ TextBuffer runtime_error_line(ErrorNumber error) {
 
 int report_runtime_error(Platform& platform, ErrorNumber error,
                          bool output_is_standard_output) {
+  // An output the run made and has not begun to write goes with it.
+  platform.files.remove_unwritten();
   const TextBuffer line = runtime_error_line(error);
   if (output_is_standard_output || platform.process.write_standard_output(line) != kOk) {
     platform.process.write_standard_error(line);

@@ -14,7 +14,11 @@ void notice_break(Platform& platform) {
 
 }  // namespace
 
-void end_by_break(Platform& platform) { end_run_by_break(platform.console, platform.process); }
+void end_by_break(Platform& platform) {
+  // An output the run made and has not begun to write goes with it.
+  platform.files.remove_unwritten();
+  end_run_by_break(platform.console, platform.process);
+}
 
 TextBuffer shown_name(std::string_view name) {
   TextBuffer shown(name);

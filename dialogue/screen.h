@@ -10,9 +10,10 @@
 
 namespace txt2 {
 
-// Ends the run for Ctrl-Break: typeahead thrown away, "^C" and a line end
-// shown, the terminal restored, then the process ended by the break (on
-// POSIX by SIGINT; exit code 255 for a keyboard gone, and on Windows).
+// Ends the run for Ctrl-Break: an output the run made and has not written
+// removed, typeahead thrown away, "^C" and a line end shown, the terminal
+// restored, then the process ended by the break (on POSIX by SIGINT; exit
+// code 255 for a keyboard gone, and on Windows).
 [[noreturn]] void end_by_break(Platform& platform);
 
 // A file name as the screen shows it: each control byte (0x00 to 0x1F and

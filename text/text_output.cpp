@@ -10,6 +10,10 @@ namespace {
 // Hands bytes to the file system as one block. A disk file that takes only
 // part of them is full (101); a device takes the rest in further calls.
 ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+  if (output.cut_pending && size > 0) {
+    output.cut_pending = false;
+    if (ErrorNumber e = output.platform->files.truncate(output.handle); e != kOk) return e;
+  }
   std::size_t done = 0;
   while (done < size) {
     std::size_t written = 0;
@@ -68,15 +72,18 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
   if (is_open) close();
   platform = &system;
   fill = 0;
+  created = false;
+  cut_pending = false;
   if (names_standard_handle(name)) {
     handle = system.files.standard_output_handle();
     owns_handle = false;
   } else {
     if (!name_fits(name)) return kPathNotFound;
-    Handle created;
-    if (ErrorNumber e = system.files.create(name, created); e != kOk) return e;
-    handle = created;
+    Handle opened;
+    if (ErrorNumber e = system.files.create(name, opened, created); e != kOk) return e;
+    handle = opened;
     owns_handle = true;
+    cut_pending = !created && system.files.is_regular_file(handle);
   }
   is_device = system.files.is_device(handle);
   is_open = true;
@@ -120,6 +127,11 @@ ErrorNumber TextOutput::write_in_place(std::size_t size) {
 ErrorNumber TextOutput::close() {
   if (!is_open) return kFileNotOpen;
   ErrorNumber error = hand_over(*this);
+  // A complete output of no bytes replaces the old one too.
+  if (error == kOk && cut_pending) {
+    cut_pending = false;
+    error = platform->files.truncate(handle);
+  }
   is_open = false;
   if (owns_handle) {
     owns_handle = false;
@@ -127,6 +139,24 @@ ErrorNumber TextOutput::close() {
     if (error == kOk) error = e;
   }
   return error;
+}
+
+void TextOutput::abandon() {
+  bool remove = is_open && created;
+  release();
+  if (remove) platform->files.remove_unwritten();
+}
+
+void TextOutput::release() {
+  if (!is_open) return;
+  fill = 0;
+  cut_pending = false;
+  created = false;
+  is_open = false;
+  if (owns_handle) {
+    owns_handle = false;
+    platform->files.close(handle);
+  }
 }
 
 }  // namespace txt2

@@ -12,8 +12,11 @@
 namespace txt2 {
 
 struct TextOutput {
-  // Creates (or truncates) a file by its whole name; an empty name or "-"
-  // is the standard output, which the system has open already.
+  // Opens a file by its whole name for writing, making it when there is
+  // none; an empty name or "-" is the standard output, which the system has
+  // open already. An existing regular file keeps its bytes until the first
+  // block is handed over to it (or the output is closed empty): only then
+  // is it cut to 0 bytes.
   ErrorNumber create(Platform& system, std::string_view name);
   ErrorNumber write_text(std::string_view text);
   // The text followed by CR LF.
@@ -27,11 +30,19 @@ struct TextOutput {
   ErrorNumber write_in_place(std::size_t size);
   // Hands over the pending bytes; releases the file when it was created by name.
   ErrorNumber close();
+  // Ends the output before it has begun: nothing pending is handed over,
+  // an existing file is not cut, a file the run made is removed (while its
+  // name still is that file), and the file is released.
+  void abandon();
+  // Releases the file as it stands: nothing pending handed over, nothing cut.
+  void release();
 
   Platform* platform = nullptr;
   bool is_open = false;
   bool owns_handle = false;  // created by name, released at close
   bool is_device = false;    // a character device gets every write at once
+  bool created = false;      // the run made the file
+  bool cut_pending = false;  // an existing regular file, cut at the first hand-over
   Handle handle = -1;
   // The bytes not yet handed over (less than a block), with room behind them
   // for a whole line and some to spare. A line is at most 255 characters and

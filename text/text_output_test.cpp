@@ -127,12 +127,83 @@ TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
   EXPECT_EQ(fake.files.creates, 1);
 }
 
-TEST(TextOutput, CreatingAgainWritesThePendingBytesAndTruncates) {
+TEST(TextOutput, CreatingAgainWritesThePendingBytesAndCutsAtTheFirstBlock) {
   Writer w;
   w.output.write_text("first");
   ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
-  EXPECT_EQ(w.file(), "");
+  EXPECT_EQ(w.file(), "first");
   EXPECT_EQ(w.fake.files.open_handles.size(), 1u);
+  EXPECT_EQ(w.output.write_text("x"), kOk);
+  EXPECT_EQ(w.output.close(), kOk);
+  EXPECT_EQ(w.file(), "x");
+}
+
+// An existing file is cut only when the new output begins: at its first
+// block, or at the close of a complete output of no bytes.
+TEST(TextOutput, AnExistingFileKeepsItsBytesUntilTheNewOutputBegins) {
+  struct Case {
+    const char* name;
+    std::size_t size;            // bytes written
+    bool abandon;                // ended early instead of closed
+    ErrorNumber truncate_error;  // the cut fails
+    ErrorNumber ends_with;       // of the write or the close
+    std::string left;
+  } cases[] = {
+      {"a short output, cut at close", 5, false, 0, kOk, "xxxxx"},
+      {"a block, cut before it", 300, false, 0, kOk, std::string(300, 'x')},
+      {"an empty output, cut at close", 0, false, 0, kOk, ""},
+      {"abandoned before a block", 100, true, 0, kOk, "old"},
+      {"a cut that fails stops the write", 300, false, kAccessDenied, kAccessDenied, "old"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["out"] = "old";
+    fake.files.truncate_error = c.truncate_error;
+    TextOutput output;
+    ASSERT_EQ(output.create(fake.platform, "out"), kOk);
+    EXPECT_FALSE(output.created) << c.name;
+    EXPECT_EQ(fake.files.files["out"], "old") << c.name;
+    ErrorNumber e = output.write_text(std::string(c.size, 'x'));
+    if (c.abandon) {
+      output.abandon();
+    } else if (e == kOk) {
+      e = output.close();
+    }
+    EXPECT_EQ(e, c.ends_with) << c.name;
+    EXPECT_EQ(fake.files.files["out"], c.left) << c.name;
+    EXPECT_LE(fake.files.truncated.size(), 1u) << c.name;
+    EXPECT_TRUE(fake.files.removed.empty()) << c.name;
+  }
+}
+
+TEST(TextOutput, AFileTheRunMadeGoesWhenAbandonedUnwritten) {
+  for (bool written : {false, true}) {
+    FakePlatform fake;
+    TextOutput output;
+    ASSERT_EQ(output.create(fake.platform, "new"), kOk);
+    EXPECT_TRUE(output.created);
+    if (written) {
+      ASSERT_EQ(output.write_text(std::string(128, 'x')), kOk);
+    }
+    output.abandon();
+    EXPECT_EQ(fake.files.files.count("new"), written ? 1u : 0u) << written;
+    EXPECT_TRUE(fake.files.truncated.empty()) << written;  // a made file is never cut
+    EXPECT_TRUE(fake.files.open_handles.empty()) << written;
+  }
+}
+
+TEST(TextOutput, TheStandardOutputIsNeverCutNorRemoved) {
+  FakePlatform fake;
+  fake.files.standard_output = "before ";
+  TextOutput output;
+  ASSERT_EQ(output.create(fake.platform, "-"), kOk);
+  EXPECT_EQ(output.write_text("after"), kOk);
+  EXPECT_EQ(output.close(), kOk);
+  EXPECT_EQ(fake.files.standard_output, "before after");
+  output.create(fake.platform, "");
+  output.abandon();
+  EXPECT_TRUE(fake.files.truncated.empty());
+  EXPECT_TRUE(fake.files.removed.empty());
 }
 
 TEST(TextOutput, StandardOutputIsNeverReleased) {

@@ -14,7 +14,8 @@ class PosixFileSystem : public FileSystem {
   Handle standard_input_handle() override { return 0; }
   Handle standard_output_handle() override { return 1; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
-  ErrorNumber create(std::string_view name, Handle& handle) override;
+  ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
+  ErrorNumber truncate(Handle handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                    std::size_t& got) override;
   ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
@@ -22,7 +23,8 @@ class PosixFileSystem : public FileSystem {
   bool is_device(Handle handle) override;
   bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
-  bool same_regular_file(Handle handle, std::string_view name) override;
+  ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
+  void remove_unwritten() override;
 
  private:
   // A descriptor this file system opened and has not closed. Its type,
@@ -39,11 +41,16 @@ class PosixFileSystem : public FileSystem {
   };
 
   void remember(int fd, const struct stat* info);
-  // What the open file is; nullptr when the system cannot tell.
+  // What the open file is; nullptr (and errno) when the system cannot tell.
   const struct stat* info_of(int fd);
+  // A regular file or a block device: one whose short write means full.
+  bool is_disk(Handle handle);
 
   std::array<Opened, 4> opened_ = {};
-  struct stat asked_;
+  // What a descriptor that is not among opened_ is, as last asked.
+  struct stat unkept_info_;
+  // The descriptor of the file this run made and has not written to.
+  int unwritten_fd_ = -1;
 };
 
 }  // namespace txt2

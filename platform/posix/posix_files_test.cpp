@@ -88,7 +88,8 @@ TEST(PosixFileSystem, ANameOfPathMaxBytesOrMoreFailsAsTheSystemFailsIt) {
     PosixFileSystem files;
     Handle handle = -1;
     EXPECT_EQ(files.open_read(name, handle), c.open_read) << c.size;
-    EXPECT_EQ(files.create(name, handle), c.create) << c.size;
+    bool made = false;
+    EXPECT_EQ(files.create(name, handle, made), c.create) << c.size;
     if (c.create == kOk) {
       EXPECT_EQ(files.close(handle), kOk);
     }

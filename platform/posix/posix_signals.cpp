@@ -10,6 +10,7 @@
 
 #include "platform/posix/posix_io.h"
 #include "platform/posix/terminal_settings.h"
+#include "platform/posix/unwritten_output.h"
 
 namespace txt2 {
 namespace {
@@ -40,6 +41,7 @@ void put_terminal_back() {
 
 void on_terminate(int signal_number) {
   put_terminal_back();
+  remove_unwritten_output();
   ::signal(signal_number, SIG_DFL);
   // Delivered, by its default action, as soon as this handler returns; a
   // fault comes again at once.
@@ -148,6 +150,8 @@ void end_by_interrupt() {
   sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
   ::raise(SIGINT);
 }
+
+void handle_ending_signals() { handle_terminal_signals(); }
 
 void terminal_state(const TerminalState& state) {
   sigset_t all, old;

@@ -17,6 +17,11 @@ namespace txt2 {
 
 void install_signal_handlers();
 
+// Installs the handlers of the signals that end the process (above) before
+// the program takes a terminal: when it has made a file that such an end
+// must remove.
+void handle_ending_signals();
+
 // Whether Ctrl-C (SIGINT) came since program start.
 bool break_requested();
 

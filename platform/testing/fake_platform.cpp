@@ -57,16 +57,38 @@ ErrorNumber FakeFileSystem::open_read(std::string_view name, Handle& handle) {
   return kOk;
 }
 
-ErrorNumber FakeFileSystem::create(std::string_view name, Handle& handle) {
+ErrorNumber FakeFileSystem::create(std::string_view name, Handle& handle, bool& created) {
   ++creates;
+  created = false;
   std::string key(name);
   if (auto e = create_errors.find(key); e != create_errors.end()) return e->second;
   const std::string real = resolve(key);
-  files[real].clear();
+  if (files.find(real) == files.end() && devices.count(real) == 0 && pipes.count(real) == 0) {
+    files[real];
+    unwritten_ = real;
+  }
+  created = !unwritten_.empty() && real == unwritten_;
   handle = next_handle_++;
   handles_[handle] = OpenFile{real, 0, true};
   open_handles.insert(handle);
   return kOk;
+}
+
+ErrorNumber FakeFileSystem::truncate(Handle handle) {
+  if (truncate_error) return truncate_error;
+  truncated.push_back(handles_.at(handle).name);
+  contents(handle).clear();
+  return kOk;
+}
+
+void FakeFileSystem::remove_unwritten() {
+  if (unwritten_.empty()) return;
+  auto file = files.find(unwritten_);
+  if (file != files.end() && aliases.count(unwritten_) == 0) {
+    files.erase(file);
+    removed.push_back(unwritten_);
+  }
+  unwritten_.clear();
 }
 
 ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -95,6 +117,7 @@ ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std
   std::size_t room = write_capacity - std::min(write_capacity, data.size());
   written = std::min({size, write_chunk, room});
   data.append(reinterpret_cast<const char*>(buffer), written);
+  if (written > 0 && handle != kOutput && handles_[handle].name == unwritten_) unwritten_.clear();
   return kOk;
 }
 
@@ -117,11 +140,20 @@ ErrorNumber FakeFileSystem::close(Handle handle) {
   return kOk;
 }
 
-bool FakeFileSystem::same_regular_file(Handle handle, std::string_view name) {
-  auto open = handles_.find(handle);
-  if (open == handles_.end()) return false;
-  const std::string real = resolve(std::string(name));
-  return real == open->second.name && files.count(real) > 0 && devices.count(real) == 0;
+ErrorNumber FakeFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
+  same = false;
+  if (compare_error) return compare_error;
+  // The standard handles are pipes unless `standard_*_file` names a file.
+  auto name_of = [&](Handle h) -> std::string {
+    if (h == kInput) return standard_input_file;
+    if (h == kOutput) return standard_output_file;
+    auto open = handles_.find(h);
+    return open == handles_.end() ? std::string() : open->second.name;
+  };
+  std::string first = name_of(a), second = name_of(b);
+  same = !first.empty() && first == second && files.count(first) > 0 &&
+         devices.count(first) == 0 && pipes.count(first) == 0;
+  return kOk;
 }
 
 CodePageTable FakeCodePages::polish_852() {

@@ -70,7 +70,9 @@ class FakeFileSystem : public FileSystem {
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
-  ErrorNumber create(std::string_view name, Handle& handle) override;
+  // Opens a missing file as made by the run, an existing one as it is.
+  ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
+  ErrorNumber truncate(Handle handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                    std::size_t& got) override;
   ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
@@ -79,7 +81,10 @@ class FakeFileSystem : public FileSystem {
   // A named file not in `devices` or `pipes`; the standard handles are pipes.
   bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
-  bool same_regular_file(Handle handle, std::string_view name) override;
+  ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
+  // Removes the made file unless a byte was written to it or its name now
+  // leads to another file (an alias put in its place).
+  void remove_unwritten() override;
 
   std::map<std::string, std::string> files;     // name -> contents
   std::map<std::string, ErrorNumber> open_errors;    // open_read of name fails
@@ -89,6 +94,10 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> aliases;   // another name of the same file
   std::string standard_input;
   std::string standard_output;
+  // The file of `files` a redirection made the standard handle (empty: a
+  // pipe), for same_regular_file alone.
+  std::string standard_input_file;
+  std::string standard_output_file;
   bool standard_output_is_device = false;
   // Each read call yields at most this many bytes.
   std::size_t read_chunk = SIZE_MAX;
@@ -102,11 +111,16 @@ class FakeFileSystem : public FileSystem {
   // Each write call accepts at most this many bytes.
   std::size_t write_chunk = SIZE_MAX;
   ErrorNumber close_error = 0;
+  ErrorNumber truncate_error = 0;
+  // same_regular_file fails with this error (the system cannot tell).
+  ErrorNumber compare_error = 0;
 
   int read_calls = 0;
   std::vector<std::size_t> write_sizes;
   int opens = 0;
   int creates = 0;
+  std::vector<std::string> truncated;  // the names cut, in order
+  std::vector<std::string> removed;    // the names remove_unwritten removed
   std::set<Handle> open_handles;
 
  private:
@@ -118,6 +132,8 @@ class FakeFileSystem : public FileSystem {
   std::string& contents(Handle handle);
   std::string resolve(const std::string& name) const;
   std::map<Handle, OpenFile> handles_;
+  // The file the run made and has not written to.
+  std::string unwritten_;
   std::size_t stdin_position_ = 0;
   Handle next_handle_ = 7;
 };

@@ -12,6 +12,7 @@ struct OpenCase {
   Name name;
   bool creating;
   ErrorNumber expected;
+  bool made = false;  // what create says of the file it opened
 };
 
 const OpenCase kOpenCases[] = {
@@ -24,7 +25,7 @@ const OpenCase kOpenCases[] = {
     {"a directory as a new file", [](FilesWorld& w) { return w.directory(); }, true,
      kAccessDenied},
     {"a regular file", [](FilesWorld& w) { return w.regular_file("text"); }, false, kOk},
-    {"a new file", [](FilesWorld& w) { return w.missing_file(); }, true, kOk},
+    {"a new file", [](FilesWorld& w) { return w.missing_file(); }, true, kOk, true},
     {"an existing file anew", [](FilesWorld& w) { return w.regular_file("old"); }, true, kOk},
     {"a device", [](FilesWorld& w) { return w.device(); }, false, kOk},
     {"a device as a new file", [](FilesWorld& w) { return w.device(); }, true, kOk},
@@ -59,9 +60,12 @@ void check_opens(FilesWorld& world) {
   for (const OpenCase& c : kOpenCases) {
     std::string name = c.name(world);
     Handle handle = -1;
-    ErrorNumber e = c.creating ? files.create(name, handle) : files.open_read(name, handle);
+    bool made = false;
+    ErrorNumber e =
+        c.creating ? files.create(name, handle, made) : files.open_read(name, handle);
     EXPECT_EQ(e, c.expected) << c.what << ": " << name;
     if (e == kOk) {
+      EXPECT_EQ(made, c.made) << c.what;
       EXPECT_NE(handle, files.standard_input_handle()) << c.what;
       EXPECT_NE(handle, files.standard_output_handle()) << c.what;
       EXPECT_EQ(files.close(handle), kOk) << c.what;
@@ -69,13 +73,40 @@ void check_opens(FilesWorld& world) {
   }
 }
 
+std::string contents_of(FileSystem& files, const std::string& name) {
+  Handle in = -1;
+  if (files.open_read(name, in) != kOk) return "<none>";
+  std::string data = read_all(files, in);
+  files.close(in);
+  return data;
+}
+
+// Whether the file open on `a` and the one `name` opens are the same
+// regular file, as same_regular_file answers it.
+bool same_as_named(FileSystem& files, Handle a, const std::string& name) {
+  Handle b = -1;
+  bool made = false;
+  if (files.create(name, b, made) != kOk) return false;
+  bool same = true;
+  EXPECT_EQ(files.same_regular_file(a, b, same), kOk) << name;
+  files.close(b);
+  if (made) files.remove_unwritten();
+  return same;
+}
+
 void check_regular_files(FilesWorld& world) {
   FileSystem& files = world.files();
   std::string name = world.regular_file("old contents");
   Handle out = -1;
-  ASSERT_EQ(files.create(name, out), kOk);
+  bool made = true;
+  ASSERT_EQ(files.create(name, out, made), kOk);
+  EXPECT_FALSE(made);
   EXPECT_FALSE(files.is_device(out));
   EXPECT_TRUE(files.is_regular_file(out));
+  // Opened for writing, the file keeps its bytes until it is cut.
+  EXPECT_EQ(contents_of(files, name), "old contents");
+  EXPECT_EQ(files.truncate(out), kOk);
+  EXPECT_EQ(contents_of(files, name), "");
   std::size_t written = 0;
   EXPECT_EQ(write_all(files, out, "new\r\ncontents\x1a", written), kOk);
   EXPECT_EQ(written, 14u);
@@ -83,22 +114,66 @@ void check_regular_files(FilesWorld& world) {
 
   Handle in = -1;
   ASSERT_EQ(files.open_read(name, in), kOk);
-  EXPECT_EQ(read_all(files, in), "new\r\ncontents\x1a");  // truncated, every byte as written
-  EXPECT_TRUE(files.same_regular_file(in, name));
-  EXPECT_TRUE(files.same_regular_file(in, world.other_name(name)));
-  EXPECT_FALSE(files.same_regular_file(in, world.regular_file("new\r\ncontents\x1a")));
-  EXPECT_FALSE(files.same_regular_file(in, world.missing_file()));
-  EXPECT_FALSE(files.same_regular_file(in, world.directory()));
+  EXPECT_EQ(read_all(files, in), "new\r\ncontents\x1a");  // every byte as written
+  EXPECT_TRUE(same_as_named(files, in, name));
+  EXPECT_TRUE(same_as_named(files, in, world.other_name(name)));
+  EXPECT_FALSE(same_as_named(files, in, world.regular_file("new\r\ncontents\x1a")));
+  EXPECT_FALSE(same_as_named(files, in, world.missing_file()));
+  EXPECT_FALSE(same_as_named(files, in, world.device()));
+  bool same = true;
+  EXPECT_EQ(files.same_regular_file(in, in, same), kOk);
+  EXPECT_TRUE(same);
   EXPECT_EQ(files.close(in), kOk);
+}
+
+// A file the run made goes when the run ends unwritten, and only then.
+void check_unwritten_files(FilesWorld& world) {
+  FileSystem& files = world.files();
+  struct Case {
+    const char* what;
+    bool existing;
+    const char* write;  // what is written before the end
+    const char* left;   // what the name then holds
+  };
+  const Case cases[] = {
+      {"a file made and left unwritten", false, "", "<none>"},
+      {"a file made and written", false, "x", "x"},
+      {"an existing file left unwritten", true, "", "old"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.existing ? world.regular_file("old") : world.missing_file();
+    Handle out = -1;
+    bool made = false;
+    ASSERT_EQ(files.create(name, out, made), kOk) << c.what;
+    EXPECT_EQ(made, !c.existing) << c.what;
+    std::size_t written = 0;
+    EXPECT_EQ(write_all(files, out, c.write, written), kOk) << c.what;
+    EXPECT_EQ(files.close(out), kOk) << c.what;
+    files.remove_unwritten();
+    EXPECT_EQ(contents_of(files, name), c.left) << c.what;
+  }
+  // The made file opened again is still the one made, for this run.
+  std::string name = world.missing_file();
+  Handle first = -1, second = -1;
+  bool made = false;
+  ASSERT_EQ(files.create(name, first, made), kOk);
+  ASSERT_EQ(files.create(name, second, made), kOk);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(files.close(first), kOk);
+  EXPECT_EQ(files.close(second), kOk);
+  files.remove_unwritten();
+  EXPECT_EQ(contents_of(files, name), "<none>");
 }
 
 void check_devices(FilesWorld& world) {
   FileSystem& files = world.files();
   Handle out = -1;
-  ASSERT_EQ(files.create(world.device(), out), kOk);
+  bool made = true;
+  ASSERT_EQ(files.create(world.device(), out, made), kOk);
+  EXPECT_FALSE(made);
   EXPECT_TRUE(files.is_device(out));
   EXPECT_FALSE(files.is_regular_file(out));
-  EXPECT_FALSE(files.same_regular_file(out, world.device()));
+  EXPECT_FALSE(same_as_named(files, out, world.device()));
   std::size_t written = 0;
   EXPECT_EQ(write_all(files, out, "to nobody", written), kOk);
   EXPECT_EQ(written, 9u);
@@ -110,7 +185,8 @@ void check_short_write(FilesWorld& world) {
   if (name.empty()) return;
   FileSystem& files = world.files();
   Handle out = -1;
-  ASSERT_EQ(files.create(name, out), kOk);
+  bool made = false;
+  ASSERT_EQ(files.create(name, out, made), kOk);
   // The disk takes less than it was given: the write says so, by a full
   // disk (101) or by a shorter count.
   std::string block(128, 'x');
@@ -129,6 +205,7 @@ void check_short_write(FilesWorld& world) {
 void check_files_contract(FilesWorld& world) {
   check_opens(world);
   check_regular_files(world);
+  check_unwritten_files(world);
   check_devices(world);
   check_short_write(world);
 }

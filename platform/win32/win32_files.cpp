@@ -18,6 +18,21 @@ bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether `file` is a regular file on a disk, with its identity; a disk
+// file the system cannot tell about gives the error met.
+ErrorNumber regular_identity(HANDLE file, bool& regular, BY_HANDLE_FILE_INFORMATION& info) {
+  regular = false;
+  if (GetFileType(file) != FILE_TYPE_DISK) return kOk;
+  if (!GetFileInformationByHandle(file, &info)) return last_error();
+  regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return kOk;
+}
+
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
@@ -74,13 +89,61 @@ ErrorNumber Win32FileSystem::open_read(std::string_view name, Handle& handle) {
   return kOk;
 }
 
-ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle) {
-  // Others may read the new file while it is written, not write it.
-  HANDLE file = CreateFileW(wide_from_utf8(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool& created) {
+  created = false;
+  // Others may read the new file while it is written, not write it. An
+  // existing file is opened as it is, to be cut by truncate.
+  std::wstring wide = wide_from_utf8(name);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
+  bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+  bool regular = false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (ErrorNumber e = regular_identity(file, regular, info); e != kOk) {
+    CloseHandle(file);
+    return e;
+  }
   handle = keep(file);
+  if (!regular) return kOk;
+  if (made) {
+    unwritten_name_ = wide;
+    unwritten_info_ = info;
+  }
+  // The file an earlier open of the run made, opened again.
+  if (!unwritten_name_.empty() && same_identity(info, unwritten_info_)) {
+    unwritten_ = handle;
+    created = true;
+  }
   return kOk;
+}
+
+ErrorNumber Win32FileSystem::truncate(Handle handle) {
+  HANDLE file = native(handle);
+  LARGE_INTEGER start = {};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    return last_error();
+  }
+  return kOk;
+}
+
+void Win32FileSystem::remove_unwritten() {
+  if (unwritten_name_.empty()) return;
+  // The run's own open shares no deletion: it goes first.
+  if (unwritten_ >= 0) close(unwritten_);
+  // The name itself, not what a link there leads to; the file is deleted
+  // through the very handle that showed it is the one made.
+  HANDLE named = CreateFileW(unwritten_name_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  unwritten_name_.clear();
+  if (named == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (identify(named, info) && same_identity(info, unwritten_info_) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(named, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  CloseHandle(named);
 }
 
 ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -105,10 +168,25 @@ ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size
 
 ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer,
                                    std::size_t size, std::size_t& written) {
-  DWORD n = 0;
-  BOOL done = WriteFile(native(handle), buffer, static_cast<DWORD>(size), &n, nullptr);
-  written = n;
-  return done ? kOk : last_error();
+  HANDLE file = native(handle);
+  bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  written = 0;
+  while (written < size) {
+    DWORD n = 0;
+    if (!WriteFile(file, buffer + written, static_cast<DWORD>(size - written), &n, nullptr)) {
+      return last_error();
+    }
+    if (n > 0 && handle == unwritten_) {
+      // The output has begun: it stays, however the run ends.
+      unwritten_name_.clear();
+      unwritten_ = -1;
+    }
+    written += n;
+    // A disk file that takes part of a block is full, for the caller to
+    // judge; a pipe or a device takes the rest in further calls.
+    if (n == 0 || disk) break;
+  }
+  return kOk;
 }
 
 bool Win32FileSystem::is_device(Handle handle) {
@@ -124,22 +202,18 @@ ErrorNumber Win32FileSystem::close(Handle handle) {
   HANDLE file = native(handle);
   if (handle < kFirstOwn || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
   open_[static_cast<std::size_t>(handle - kFirstOwn)] = INVALID_HANDLE_VALUE;
+  if (handle == unwritten_) unwritten_ = -1;
   return CloseHandle(file) ? kOk : last_error();
 }
 
-bool Win32FileSystem::same_regular_file(Handle handle, std::string_view name) {
-  BY_HANDLE_FILE_INFORMATION open_file, named;
-  if (!identify(native(handle), open_file)) return false;
-  // Opened for no access at all: only to ask which file the name is.
-  HANDLE other = CreateFileW(wide_from_utf8(name).c_str(), 0, kShareAll, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (other == INVALID_HANDLE_VALUE) return false;
-  bool same = identify(other, named) &&
-              open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-              open_file.nFileIndexHigh == named.nFileIndexHigh &&
-              open_file.nFileIndexLow == named.nFileIndexLow;
-  CloseHandle(other);
-  return same;
+ErrorNumber Win32FileSystem::same_regular_file(Handle a, Handle b, bool& same) {
+  same = false;
+  BY_HANDLE_FILE_INFORMATION first, second;
+  bool first_regular = false, second_regular = false;
+  if (ErrorNumber e = regular_identity(native(a), first_regular, first); e != kOk) return e;
+  if (ErrorNumber e = regular_identity(native(b), second_regular, second); e != kOk) return e;
+  same = first_regular && second_regular && same_identity(first, second);
+  return kOk;
 }
 
 }  // namespace txt2

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,7 +18,8 @@ class Win32FileSystem : public FileSystem {
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
   ErrorNumber open_read(std::string_view name, Handle& handle) override;
-  ErrorNumber create(std::string_view name, Handle& handle) override;
+  ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
+  ErrorNumber truncate(Handle handle) override;
   ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                    std::size_t& got) override;
   ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
@@ -25,7 +27,8 @@ class Win32FileSystem : public FileSystem {
   bool is_device(Handle handle) override;
   bool is_regular_file(Handle handle) override;
   ErrorNumber close(Handle handle) override;
-  bool same_regular_file(Handle handle, std::string_view name) override;
+  ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
+  void remove_unwritten() override;
 
  private:
   // The system's handle behind a number: the three standard handles, then
@@ -38,6 +41,11 @@ class Win32FileSystem : public FileSystem {
   Handle keep(HANDLE file);
   HANDLE standard_[3];
   std::vector<HANDLE> open_;
+  // The file this run made and has not written to: its name, its volume
+  // and file index, and the handle open on it (-1 once released).
+  std::wstring unwritten_name_;
+  BY_HANDLE_FILE_INFORMATION unwritten_info_ = {};
+  Handle unwritten_ = -1;
 };
 
 }  // namespace txt2
