@@ -15,6 +15,8 @@ constexpr ErrorNumber kAccessDenied = 5;
 constexpr ErrorNumber kInvalidHandle = 6;
 constexpr ErrorNumber kInsufficientMemory = 8;
 constexpr ErrorNumber kInvalidData = 13;  // a text that is not the UTF-8 it was taken for
+// The DOS general failure, for a system error that has no DOS number.
+constexpr ErrorNumber kUnknownFailure = 31;
 // A file that another program holds open without sharing it.
 constexpr ErrorNumber kSharingViolation = 32;
 // A pipe whose reader has gone: the number the POSIX build reports (EPIPE

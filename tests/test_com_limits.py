@@ -26,13 +26,14 @@ HEADING = b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
 def test_the_image_ends_at_the_limit_exactly(tmp_path, text, pause, image):
     (tmp_path / "in.txt").write_bytes(text)
     r = run("txt2com", "in.txt", "OUT.COM", pause, cwd=tmp_path)
-    written = (tmp_path / "OUT.COM").read_bytes()
     assert r.stdout == b""
     if image is not None:
-        assert (r.returncode, len(written)) == (0, image)
+        assert (r.returncode, len((tmp_path / "OUT.COM").read_bytes())) == (0, image)
         assert r.stderr == HEADING
     else:
-        assert (r.returncode, written) == (8, b"")
+        # Nothing written: the file the run made is gone again.
+        assert r.returncode == 8
+        assert not (tmp_path / "OUT.COM").exists()
         assert r.stderr == HEADING + MESSAGE % (10836 if pause == "0" else 5001)
 
 
@@ -49,7 +50,7 @@ def test_endless_text_ends_at_once(tmp_path, pause):
     # as the standard input, ends the run instead of writing without end.
     r = run("txt2com", "/dev/zero", "OUT.COM", pause, cwd=tmp_path, timeout=20)
     assert r.returncode == 8
-    assert (tmp_path / "OUT.COM").read_bytes() == b""
+    assert not (tmp_path / "OUT.COM").exists()
     with open("/dev/zero", "rb") as zero:
         r = run("txt2com", "", "OUT.COM", pause, cwd=tmp_path, stdin=zero, timeout=20)
     assert r.returncode == 8

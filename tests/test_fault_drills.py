@@ -90,7 +90,10 @@ def test_txt2com_on_any_bytes(tmp_path, name):
         r = run("txt2com", "in.txt", "out.com", str(pause), cwd=tmp_path)
         expected = com_image(text, pause)
         assert (r.returncode, r.stdout) == (0 if expected else 8, b"")
-        assert (tmp_path / "out.com").read_bytes() == (expected or b"")
+        if expected:
+            assert (tmp_path / "out.com").read_bytes() == expected
+        else:
+            assert not (tmp_path / "out.com").exists()  # made, unwritten, removed
 
 
 LF_TEXTS = {

@@ -111,7 +111,8 @@ def test_a_failure_screen_neither_sounds_nor_waits_without_a_terminal(work, stdi
 
 def test_txt2com_alarm_takes_no_time_without_a_terminal(work):
     # The text goes away while the pause is asked for: the reopen fails,
-    # "Blad nr : 2" and the alarm follow, and the first read ends the run.
+    # "Blad nr : 2" and the alarm follow, and the run ends with 2, the file
+    # it made removed.
     p = subprocess.Popen([program("txt2com"), "in.txt", "out.com"], cwd=work,
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          start_new_session=True)
@@ -126,8 +127,9 @@ def test_txt2com_alarm_takes_no_time_without_a_terminal(work):
     finally:
         p.kill()
     assert time.monotonic() - start < 0.3  # the alarm lasts 3.6 s where it is heard
-    assert p.returncode == 104
+    assert p.returncode == 2
     assert b"Blad nr : 2\r\n" in err
+    assert not (work / "out.com").exists()
 
 
 def test_access_denied_by_a_directory_without_write_permission(work):

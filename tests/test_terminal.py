@@ -202,7 +202,7 @@ def test_a_text_too_long_for_a_com_program_is_said_below_the_screen(work):
     assert t.screen.buffer[3][0].fg == "magenta"
     assert b"\a" in t.raw
     assert settings_restored(work)
-    assert (work / "BIG.COM").read_bytes() == b""
+    assert not (work / "BIG.COM").exists()  # made, unwritten, removed
 
 
 def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
@@ -226,8 +226,8 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     assert t.raw.count(b"^C") == 1
     assert settings_restored(work)
     # The conversion stops there: less than a block was written, so the
-    # file stays empty, without the line or an end.
-    assert (work / "typed.bat").read_bytes() == b""
+    # file the run made holds nothing and is removed.
+    assert not (work / "typed.bat").exists()
 
 
 @pytest.mark.parametrize("program,output", [("txt2bat", b"@echo off\r\necho first line\r\n"

@@ -132,7 +132,8 @@ def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
     pyte.ByteStream(screen).feed(t.raw.replace(b"\x03", b""))
     assert "^C" in "\n".join(screen.display)
     # What was written stays; nothing that the end of the text would write.
-    written = (work / "out").read_bytes()
+    # (A run that wrote no byte leaves no file it made.)
+    written = (work / "out").read_bytes() if (work / "out").exists() else b""
     end = b"koniec\r\n" if name == "txt2kvt" else b"\xb4\x4c\xcd\x21"
     assert full.endswith(end)
     assert full[:-len(end)].startswith(written)

@@ -1,0 +1,196 @@
+"""The output file and the text: the text is never the output, whatever
+happens between the check and the write, and an existing output keeps its
+bytes until the new output begins; a run that ends before that removes the
+file it made, and only that. Faults are injected with strace, races are made
+with its delays."""
+import os
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, shell
+
+OLD = b"@echo off\r\necho the old output\r\n"
+
+
+def strace(*args, cwd, stdin=subprocess.DEVNULL, timeout=60):
+    """Runs a program under strace (its own report to /dev/null), in a new
+    session as run does."""
+    need("strace")
+    return subprocess.run(["strace", "-f", "-o", "/dev/null", *args], cwd=cwd, stdin=stdin,
+                          capture_output=True, timeout=timeout, start_new_session=True)
+
+
+def start(name, *args, cwd):
+    """Starts a program in a new session with a standard input kept open."""
+    return subprocess.Popen([program(name), *args], cwd=cwd, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True)
+
+
+def wait_until(condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        assert time.monotonic() < deadline, "waited in vain"
+        time.sleep(0.02)
+
+
+@pytest.mark.parametrize("name", PROGRAMS)
+@pytest.mark.parametrize("command", [
+    "{} in.txt - >> in.txt", "{} in.txt - 1<> in.txt", "{} in.txt '' >> in.txt",
+    "{} - in.txt < in.txt", "{} - - < in.txt 1<> in.txt", "{} in.txt ./link.txt",
+], ids=["appended", "read-write", "empty name", "standard input", "both standard", "a link"])
+def test_the_text_as_the_output_by_any_way_is_refused_with_5(work, name, command):
+    os.symlink("in.txt", work / "link.txt")
+    r = shell(command.format(name) + " 0", cwd=work)
+    assert r.returncode == 5
+    assert b"Blad dysku lub plik " in r.stderr
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+
+
+@pytest.mark.parametrize("when, code", [("1", 5), ("2", 162), ("1+", 162)],
+                         ids=["the text's first ask", "the output's ask", "every ask"])
+def test_a_comparison_the_system_cannot_make_is_a_refusal(work, when, code):
+    # strace -P follows the descriptors of in.txt: the first fstat is the
+    # text's own at its open (asked again for the comparison), the second
+    # the output's, which is in.txt too.
+    r = strace("-P", "in.txt", "-e", f"inject=newfstatat:error=EIO:when={when}",
+               program("txt2bat"), "in.txt", "in.txt", cwd=work)
+    assert r.returncode == code
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+
+
+def test_a_failed_ask_of_a_new_output_is_a_refusal(work):
+    r = strace("-P", str(work / "new.bat"), "-e", "inject=newfstatat:error=EIO:when=1",
+               program("txt2bat"), "in.txt", "new.bat", cwd=work)
+    assert r.returncode == 162
+    # The file was made, but what it is could not be told: it is left as
+    # made, empty, rather than removed unseen.
+    assert (work / "new.bat").read_bytes() == b""
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+
+
+def test_a_link_to_the_text_put_in_place_before_the_open_is_refused(work):
+    # The open of out.bat is held up for half a second; meanwhile out.bat
+    # becomes a link to the text. The open follows it, and what it opened
+    # is found to be the text.
+    need("strace")
+    p = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", "out.bat",
+                          "-e", "inject=openat:delay_enter=500000",
+                          program("txt2bat"), "in.txt", "out.bat"], cwd=work,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, start_new_session=True)
+    time.sleep(0.25)
+    os.symlink("in.txt", work / "out.bat")
+    p.communicate(timeout=30)
+    assert p.returncode == 5
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+    assert os.path.islink(work / "out.bat")
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_txt2com_second_open_of_a_link_to_the_text_ends_the_run_with_5(work, existing):
+    if existing:
+        (work / "W.COM").write_bytes(OLD)
+    p = start("txt2com", "in.txt", "W.COM", cwd=work)
+    wait_until(lambda: b"Podaj opoznienie" in os.read(p.stderr.fileno(), 4096))
+    os.rename(work / "W.COM", work / "kept.com")
+    os.symlink("in.txt", work / "W.COM")
+    out, err = p.communicate(b"0\n", timeout=30)
+    assert p.returncode == 5
+    assert b"Blad nr : 5\r\n" in err
+    assert out == b""  # no run-time error line: the run ends by its refusal
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+    assert os.path.islink(work / "W.COM")
+    # Nothing was written through the first open, into the file set aside.
+    assert (work / "kept.com").read_bytes() == (OLD if existing else b"")
+
+
+# Each way of ending before the first byte of the output, without a terminal.
+EARLY_ENDS = {
+    "the COM limit": ("txt2com", ["big.txt", "OUT", "0"], 8),
+    "error 13 before the first block": ("txt2bat", ["--codepage=852", "latin2.txt", "OUT"], 13),
+}
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("end", ["the COM limit", "error 13 before the first block"])
+def test_an_early_end_leaves_an_existing_output_and_removes_a_made_one(work, end, existing):
+    (work / "big.txt").write_bytes(b"x" * 20000)
+    (work / "latin2.txt").write_bytes(b"Za\xbf\xf3\xb3\xe6\r\n")
+    if existing:
+        (work / "OUT").write_bytes(OLD)
+    name, args, code = EARLY_ENDS[end]
+    r = run(name, *args, cwd=work)
+    assert r.returncode == code
+    if existing:
+        assert (work / "OUT").read_bytes() == OLD
+    else:
+        assert not (work / "OUT").exists()
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
+                         ids=["SIGTERM", "SIGHUP", "SIGINT"])
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_a_signal_while_the_text_is_read_leaves_no_trace_on_the_output(work, name, sig,
+                                                                         existing):
+    if existing:
+        (work / "OUT").write_bytes(OLD)
+    os.mkfifo(work / "slow")
+    writer = os.open(work / "slow", os.O_RDWR)  # a writer that stays
+    try:
+        os.write(writer, b"less than a block\r\n")
+        p = start(name, "slow", "OUT", "0", cwd=work)
+        wait_until(lambda: (work / "OUT").exists())
+        time.sleep(0.3)
+        p.send_signal(sig)
+        p.communicate(timeout=30)
+    finally:
+        os.close(writer)
+    # SIGINT is Ctrl-C, which the program ends by itself; the others end it.
+    assert p.returncode != 0
+    if existing:
+        assert (work / "OUT").read_bytes() == OLD
+    else:
+        assert not (work / "OUT").exists()
+
+
+@pytest.mark.parametrize("name", LINE_CONVERTERS)
+def test_an_existing_output_is_cut_when_the_new_one_begins(work, name):
+    (work / "OUT").write_bytes(b"\xfe" * 100000)
+    r = run(name, "in.txt", "OUT", cwd=work)
+    assert r.returncode == 0
+    written = (work / "OUT").read_bytes()
+    assert b"\xfe" not in written and written.endswith(b"\r\n")
+
+
+def test_a_made_file_replaced_under_its_name_is_not_removed(work):
+    # While the pause is asked the made file is renamed and another file
+    # takes its name; the run then ends early (Ctrl-C): neither is removed.
+    p = start("txt2com", "in.txt", "W.COM", cwd=work)
+    wait_until(lambda: b"Podaj opoznienie" in os.read(p.stderr.fileno(), 4096))
+    os.rename(work / "W.COM", work / "made.com")
+    (work / "W.COM").write_bytes(OLD)
+    p.send_signal(signal.SIGINT)
+    p.communicate(timeout=30)
+    assert p.returncode != 0
+    assert (work / "W.COM").read_bytes() == OLD
+    assert (work / "made.com").read_bytes() == b""
+
+
+@pytest.mark.parametrize("device", ["/dev/null", "fifo"])
+def test_devices_and_fifos_are_left_alone(work, device):
+    if device == "fifo":
+        os.mkfifo(work / "fifo")
+        reader = os.open(work / "fifo", os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        (work / "big.txt").write_bytes(b"x" * 20000)
+        r = run("txt2com", "big.txt", device, "0", cwd=work)
+        assert r.returncode == 8
+        assert os.path.exists(work / device)
+    finally:
+        if device == "fifo":
+            os.close(reader)
