@@ -295,3 +295,31 @@ def test_output_naming_the_redirected_standard_input_is_refused(work):
     t.finish()
     assert "rc=5" in [line.strip() for line in t.lines()]
     assert (work / "in.txt").read_bytes() == EXAMPLE
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("where", ["pause", "typed text"])
+def test_ctrl_c_at_a_prompt_leaves_no_trace_on_the_output(work, where, existing):
+    # A working W.COM stays as it was; a file the run made is removed.
+    old = b"\xb4\x02\xb2\x41\xcd\x21\xb4\x4c\xcd\x21"
+    if existing:
+        (work / "W.COM").write_bytes(old)
+    t = Terminal(work, script("txt2com in.txt W.COM" if where == "pause" else "txt2com - W.COM"))
+    if where == "pause":
+        t.wait_for("Podaj opoznienie")
+        t.send("2")
+    else:
+        t.wait_for("Podaj opoznienie")
+        t.send("0\r")
+        time.sleep(0.3)
+        t.send("a typed line\r")
+    time.sleep(0.3)
+    t.send("\x03")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=255" in t.lines()
+    assert settings_restored(work)
+    if existing:
+        assert (work / "W.COM").read_bytes() == old
+    else:
+        assert not (work / "W.COM").exists()
