@@ -9,6 +9,14 @@
 namespace txt2 {
 namespace {
 
+Platform* g_platform = nullptr;
+
+// A text of the run that cannot grow: the run-time error rule with 8.
+void end_without_memory() {
+  report_runtime_error(*g_platform, kInsufficientMemory);
+  g_platform->process.exit(kInsufficientMemory);
+}
+
 // The way from UTF-8 to code page `number`, when the system knows it.
 bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
   CodePageTable table;
@@ -19,6 +27,8 @@ bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
 
 int run_program(Platform& platform, const ConverterIdentity& identity,
                 const Arguments& given, const Conversion& conversion) {
+  g_platform = &platform;
+  when_text_cannot_grow(end_without_memory);
   Arguments arguments = given;
   refuse_extra_words(arguments, identity.third_argument.empty() ? 2 : 3);
   if (arguments.request == Request::kRefused) {

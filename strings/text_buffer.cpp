@@ -4,6 +4,13 @@
 #include <cstring>
 
 namespace txt2 {
+namespace {
+
+void (*g_cannot_grow)() = nullptr;
+
+}  // namespace
+
+void when_text_cannot_grow(void (*end)()) { g_cannot_grow = end; }
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept : size_(other.size_) {
   if (other.data_ == other.inline_) {
@@ -36,10 +43,12 @@ bool TextBuffer::make_room(std::size_t more) {
 }
 
 TextBuffer& TextBuffer::append(std::string_view text) {
-  std::size_t keep = text.size();
-  if (!make_room(keep)) keep = capacity_ - size_;
-  if (keep > 0) std::memcpy(data_ + size_, text.data(), keep);
-  size_ += keep;
+  if (!make_room(text.size())) {
+    if (g_cannot_grow != nullptr) g_cannot_grow();
+    std::abort();
+  }
+  if (!text.empty()) std::memcpy(data_ + size_, text.data(), text.size());
+  size_ += text.size();
   return *this;
 }
 

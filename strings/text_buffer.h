@@ -8,9 +8,14 @@
 
 namespace txt2 {
 
+// What a text that cannot grow (no memory) calls: it never goes on cut
+// short. The program sets an end that does not return (the run-time error
+// rule, 8); until one is set, such a text aborts.
+void when_text_cannot_grow(void (*end)());
+
 // Held in place up to kInlineSize bytes, so that a run's messages need no
 // heap; a longer text (a long name, --help) grows on the heap. Should the
-// heap run out, the rest of the text is dropped.
+// heap run out, the run ends by when_text_cannot_grow.
 class TextBuffer {
  public:
   static constexpr std::size_t kInlineSize = 512;

@@ -46,5 +46,18 @@ TEST(TextBuffer, MovingKeepsTheTextHeldInPlaceOrOnTheHeap) {
   }
 }
 
+struct CannotGrow {};
+
+TEST(TextBuffer, ATextThatCannotGrowEndsTheRunInsteadOfBeingCut) {
+  when_text_cannot_grow([] { throw CannotGrow{}; });
+  TextBuffer text("begun");
+  // More than any heap holds: the growth fails before a byte is copied.
+  static const char kByte = 'x';
+  std::string_view endless(&kByte, SIZE_MAX / 2);
+  EXPECT_THROW(text.append(endless), CannotGrow);
+  EXPECT_EQ(text.view(), "begun");
+  when_text_cannot_grow(nullptr);
+}
+
 }  // namespace
 }  // namespace txt2

@@ -164,3 +164,22 @@ def test_the_runtime_error_line_never_lands_in_the_converted_output(work):
     assert r.returncode == 13
     assert b"Runtime error 013 at 0000:0000.\r\n" in r.stderr
     assert b"Runtime error" not in (work / "out.bat").read_bytes()
+
+
+def test_a_help_text_that_cannot_be_built_ends_with_8_never_cut(tmp_path):
+    # Address space limits from where the loader cannot even start the
+    # program up to where the text fits: each run gives the whole text, or
+    # the run-time error line and 8 (insufficient memory), nothing between.
+    whole = run("txt2bat", "--help").stdout
+    seen = set()
+    for limit in range(1500, 6001, 100):
+        r = shell(f"ulimit -v {limit}; txt2bat --help", cwd=tmp_path)
+        if r.returncode == 127 or b"error while loading" in r.stderr:
+            continue  # the loader's own failure
+        if r.returncode == 8:
+            assert r.stdout == b"Runtime error 008 at 0000:0000.\r\n"
+        else:
+            assert (r.returncode, r.stdout) == (0, whole)
+        seen.add(r.returncode)
+    if 8 not in seen:
+        pytest.skip("no limit both lets this build start and keeps the text from growing")
