@@ -5,6 +5,7 @@ file it made, and only that. Faults are injected with strace, races are made
 with its delays."""
 import os
 import signal
+import socket
 import subprocess
 import time
 
@@ -194,3 +195,36 @@ def test_devices_and_fifos_are_left_alone(work, device):
     finally:
         if device == "fifo":
             os.close(reader)
+
+
+@pytest.mark.parametrize("sink", ["pipe", "socket", "file"])
+def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
+    # The first write of the output is made to take 5 bytes (and write
+    # none): a pipe or a socket is given the rest at once, which is what
+    # then arrives; a disk file that takes part of a block is full.
+    need("strace")
+    expected = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=write",
+               "-e", "inject=write:retval=5:when=2", program("txt2bat"), "in.txt"]
+    if sink == "file":
+        r = subprocess.run(command + ["out.bat"], cwd=work, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=60, start_new_session=True)
+        assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
+        return
+    if sink == "pipe":
+        read_end, write_end = os.pipe()
+    else:
+        a, b = socket.socketpair()
+        read_end, write_end = os.dup(a.fileno()), os.dup(b.fileno())
+        a.close()
+        b.close()
+    p = subprocess.Popen(command + ["-"], cwd=work, stdin=subprocess.DEVNULL, stdout=write_end,
+                         stderr=subprocess.PIPE, start_new_session=True)
+    os.close(write_end)
+    received = b""
+    while chunk := os.read(read_end, 4096):
+        received += chunk
+    os.close(read_end)
+    p.communicate(timeout=60)
+    assert p.returncode == 0
+    assert received == expected[5:]
