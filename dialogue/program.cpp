@@ -17,10 +17,14 @@ void end_without_memory() {
   g_platform->process.exit(kInsufficientMemory);
 }
 
-// The way from UTF-8 to code page `number`, when the system knows it.
-bool prepare_code_page(Platform& platform, unsigned number, CodePage& page) {
+// The way from UTF-8 to code page `number`: `known` is false when the
+// system knows no such DOS code page; a table it could not give is the
+// error met.
+ErrorNumber prepare_code_page(Platform& platform, unsigned number, CodePage& page, bool& known) {
   CodePageTable table;
-  return platform.code_pages.table(number, table) && make_code_page(number, table, page);
+  ErrorNumber error = platform.code_pages.table(number, table, known);
+  known = known && error == kOk && make_code_page(number, table, page);
+  return error;
 }
 
 }  // namespace
@@ -45,7 +49,11 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   TextDecoder decoder;
   ConversionFiles files;
   if (arguments.code_page != 0) {
-    if (!prepare_code_page(platform, arguments.code_page, page)) {
+    bool known = false;
+    if (ErrorNumber e = prepare_code_page(platform, arguments.code_page, page, known); e != kOk) {
+      return report_runtime_error(platform, e);
+    }
+    if (!known) {
       TextBuffer number;
       number.append_number(arguments.code_page);
       platform.process.write_standard_error(

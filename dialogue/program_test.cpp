@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/test_identities.h"
+#include "dialogue/usage.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
@@ -57,6 +58,33 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(fake.console.screen, "");
 }
 
+TEST(Program, ACodePageTheSystemCannotGiveEndsByTheRuntimeErrorRule) {
+  struct Case {
+    const char* name;
+    ErrorNumber error;
+    int exit_code;
+    const char* standard_output;
+  } cases[] = {
+      {"no memory", kInsufficientMemory, 8, "Runtime error 008 at 0000:0000.\r\n"},
+      {"a failed read of the tables", kGeneralFailure, 162, "Runtime error 162 at 0000:0000.\r\n"},
+      {"unknown: refused as an option", kOk, kRefusedExitCode, ""},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.code_pages.error = c.error;
+    fake.files.files["in.txt"] = "text";
+    const char* words[] = {"txt2tst", "--codepage=852", "in.txt", "out.bat"};
+    int code = run_program(fake.platform, kTwoNameConverter, arguments_from(4, words),
+                           [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
+    EXPECT_EQ(code, c.exit_code) << c.name;
+    EXPECT_EQ(fake.process.standard_output, c.standard_output) << c.name;
+    EXPECT_EQ(fake.console.screen, "") << c.name;
+    EXPECT_EQ(fake.files.opens + fake.files.creates, 0) << c.name;
+    EXPECT_EQ(fake.process.standard_error.find("852") != std::string::npos,
+              c.error == kOk) << c.name;
+  }
+}
+
 // Each way a run ends before the first byte of its output: an existing
 // output is left as it was, one the run made is removed. Once a byte is
 // written, the output stays as far as it got.
@@ -77,10 +105,10 @@ TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
       FakePlatform fake;
       fake.files.files["in.txt"] = "text";
       if (existing) fake.files.files["out.bat"] = "old";
-      const char* words[] = {"txt2bat", "in.txt", "out.bat"};
+      const char* words[] = {"txt2tst", "in.txt", "out.bat"};
       int code = -1;
       try {
-        code = run_program(fake.platform, bat_format.identity, arguments_from(3, words),
+        code = run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
                            [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
                              switch (c.end) {
                                case End::kInvalidData: return kInvalidData;

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/error_number.h"
+
 namespace txt2 {
 
 // The character of each byte 0x00 to 0xFF, as a Unicode code point.
@@ -17,9 +19,10 @@ class CodePages {
 
  public:
   // The table of code page `number` (DOS and IBM numbering: 852, 437, ...).
-  // False when the system knows no such code page, or it is not one byte a
-  // character.
-  virtual bool table(unsigned number, CodePageTable& table) = 0;
+  // `known` is false when the system knows no such code page, or it is not
+  // one byte a character. A table the system has but could not give (no
+  // memory, a failed read of its tables) is the error met.
+  virtual ErrorNumber table(unsigned number, CodePageTable& table, bool& known) = 0;
 };
 
 }  // namespace txt2

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/posix/errno_map.h"
+
 namespace txt2 {
 namespace {
 
@@ -34,12 +36,18 @@ ByteForm convert_byte(iconv_t cd, unsigned byte, char32_t& code_point) {
 
 }  // namespace
 
-bool PosixCodePages::table(unsigned number, CodePageTable& table) {
+ErrorNumber PosixCodePages::table(unsigned number, CodePageTable& table, bool& known) {
+  known = false;
   for (const char* prefix : {"CP", "IBM"}) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%u", prefix, number);
     iconv_t cd = iconv_open("UTF-32BE", name);
-    if (cd == reinterpret_cast<iconv_t>(-1)) continue;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      // EINVAL: no such conversion. Anything else kept the system from
+      // loading one it may have.
+      if (errno != EINVAL) return dos_error(errno);
+      continue;
+    }
     bool single_byte = true;
     for (unsigned byte = 0; byte < table.size() && single_byte; ++byte) {
       char32_t code_point = kNoCodePoint;
@@ -48,9 +56,10 @@ bool PosixCodePages::table(unsigned number, CodePageTable& table) {
       table[byte] = form == ByteForm::kCharacter ? code_point : kNoCodePoint;
     }
     iconv_close(cd);
-    return single_byte;
+    known = single_byte;
+    return kOk;
   }
-  return false;
+  return kOk;
 }
 
 }  // namespace txt2

@@ -169,12 +169,15 @@ CodePageTable FakeCodePages::polish_852() {
   return table;
 }
 
-bool FakeCodePages::table(unsigned number, CodePageTable& table) {
+ErrorNumber FakeCodePages::table(unsigned number, CodePageTable& table, bool& known) {
   ++calls;
-  auto known = tables.find(number);
-  if (known == tables.end()) return false;
-  table = known->second;
-  return true;
+  known = false;
+  if (error) return error;
+  auto found = tables.find(number);
+  if (found == tables.end()) return kOk;
+  table = found->second;
+  known = true;
+  return kOk;
 }
 
 }  // namespace txt2

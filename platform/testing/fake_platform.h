@@ -157,13 +157,15 @@ class FakeProcess : public Process {
 // Tables given by the test; counts the calls.
 class FakeCodePages : public CodePages {
  public:
-  bool table(unsigned number, CodePageTable& table) override;
+  ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
 
   // Part of code page 852: ASCII, the Polish letters, the no-break space
   // (0xFF) and the guillemets (0xAE, 0xAF); every other byte has no character.
   static CodePageTable polish_852();
 
   std::map<unsigned, CodePageTable> tables;
+  // Every table asked for fails with this error.
+  ErrorNumber error = 0;
   int calls = 0;
 };
 

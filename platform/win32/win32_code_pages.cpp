@@ -4,9 +4,10 @@
 
 namespace txt2 {
 
-bool Win32CodePages::table(unsigned number, CodePageTable& table) {
+ErrorNumber Win32CodePages::table(unsigned number, CodePageTable& table, bool& known) {
   CPINFO info;
-  if (!GetCPInfo(number, &info) || info.MaxCharSize != 1) return false;
+  known = GetCPInfo(number, &info) && info.MaxCharSize == 1;
+  if (!known) return kOk;
   for (unsigned byte = 0; byte < table.size(); ++byte) {
     char in = static_cast<char>(byte);
     wchar_t out[2];
@@ -18,7 +19,7 @@ bool Win32CodePages::table(unsigned number, CodePageTable& table) {
                      !(byte >= 0x80 && out[0] >= 0x80 && out[0] < 0xA0);
     table[byte] = character ? char32_t{out[0]} : kNoCodePoint;
   }
-  return true;
+  return kOk;
 }
 
 }  // namespace txt2
