@@ -26,9 +26,10 @@ void report_reopen_failure(Platform& platform, ErrorNumber error) {
   sound_alarm(platform);
 }
 
-// Opens both files again, each that is a regular file. The output is opened
-// anew before the first open is released, so that a refused open leaves
-// the first one as it stands, with nothing written through it.
+// Opens both files again, each that is a regular file. Nothing has been
+// written through the first open of the output, which is released as it
+// stands (a system may refuse a second writer while it is open); a file the
+// run made stays known as made.
 ErrorNumber open_again(Platform& platform, ConversionFiles& files) {
   // Only a regular file is opened again, from its first byte: a FIFO, a
   // pipe or a device keeps the open it has, which alone holds its bytes.
@@ -36,12 +37,11 @@ ErrorNumber open_again(Platform& platform, ConversionFiles& files) {
     if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) return e;
   }
   if (platform.files.is_regular_file(files.output.handle)) {
-    TextOutput again;
-    if (ErrorNumber e = open_output(platform, files.input, files.output_name, again); e != kOk) {
+    files.output.release();
+    if (ErrorNumber e = open_output(platform, files.input, files.output_name, files.output);
+        e != kOk) {
       return e;
     }
-    files.output.release();
-    files.output = again;
   }
   return kOk;
 }
@@ -98,7 +98,9 @@ ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
   start_image(image, make_delay_code(pause));
 
   if (ErrorNumber e = open_again(platform, files); e != kOk) {
-    files.output.abandon();
+    // Released by now or not, the output is left as it was; made, removed.
+    files.output.release();
+    platform.files.remove_unwritten();
     report_reopen_failure(platform, e);
     exit_code = e;
     return kOk;

@@ -171,13 +171,21 @@ SHELL_CASES = [
     ("help to a full device", "PROG --version > /dev/full"),
     ("answers piped", "printf 'in.txt\\nout\\n' | PROG"),
     ("CR LF answers piped", "printf 'in.txt\\r\\nout\\r\\n' | PROG"),
+    ("the text appended to itself", "PROG in.txt - 0 >> in.txt"),
+    ("the text read and written", "PROG in.txt - 0 1<> in.txt"),
+    ("the text as standard input named", "PROG - in.txt 0 < in.txt"),
+    # A run that ends before its output begins: an existing one as it was,
+    # a new one gone.
+    ("not UTF-8, existing output", "PROG --codepage=852 latin2.txt old.out 0"),
+    ("not UTF-8, new output", "PROG --codepage=852 latin2.txt new.out 0"),
 ]
 
 
 @pytest.mark.parametrize("name", ["txt2com", "txt2log"])
 @pytest.mark.parametrize("what,command", SHELL_CASES, ids=[c[0] for c in SHELL_CASES])
 def test_standard_handles_and_options_as_on_posix(tmp_path, name, what, command):
-    files = {"in.txt": b"Ala ma kota\r\n", "-in.txt": b"minus\r\n"}
+    files = {"in.txt": b"Ala ma kota\r\n", "-in.txt": b"minus\r\n",
+             "latin2.txt": b"Za\xbf\xf3\xb3\xe6\r\n", "old.out": b"the old output\r\n"}
     results = []
     for side, prog in (("posix", program(name)), ("windows", "wine " + exe(name))):
         cwd = tmp_path / side
@@ -188,6 +196,17 @@ def test_standard_handles_and_options_as_on_posix(tmp_path, name, what, command)
         results.append(outcome(shell, cwd, None) if side == "posix" else
                        wine_outcome(shell, cwd, None, results[0]))
     assert results[1] == results[0]
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_a_text_too_long_for_a_com_program_leaves_no_trace_as_on_posix(tmp_path, existing):
+    files = {"big.txt": b"x" * 20000}
+    if existing:
+        files["W.COM"] = b"\xb4\x4c\xcd\x21"
+    posix, windows = both(tmp_path, "txt2com", ["big.txt", "W.COM", "0"], files)
+    assert windows == posix
+    assert posix["exit code"] == 8
+    assert ("W.COM" in posix["files"]) == existing
 
 
 def test_closed_pipe_ends_with_runtime_error_32(tmp_path):
@@ -331,8 +350,8 @@ def test_console_ctrl_c_ends_a_text_typed_at_the_console(work):
     assert c.finish() == 255
     assert "^C" in "\n".join(c.lines())
     # The conversion stops there: less than a block was written, so the
-    # file stays empty, without the line or an end.
-    assert (work / "typed.bat").read_bytes() == b""
+    # file the run made holds nothing and is removed.
+    assert not (work / "typed.bat").exists()
 
 
 @pytest.mark.parametrize("name", ["txt2bat", "txt2com"])

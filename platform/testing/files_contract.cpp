@@ -157,9 +157,9 @@ void check_unwritten_files(FilesWorld& world) {
   Handle first = -1, second = -1;
   bool made = false;
   ASSERT_EQ(files.create(name, first, made), kOk);
+  EXPECT_EQ(files.close(first), kOk);
   ASSERT_EQ(files.create(name, second, made), kOk);
   EXPECT_TRUE(made);
-  EXPECT_EQ(files.close(first), kOk);
   EXPECT_EQ(files.close(second), kOk);
   files.remove_unwritten();
   EXPECT_EQ(contents_of(files, name), "<none>");

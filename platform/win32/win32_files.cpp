@@ -23,13 +23,43 @@ bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INF
          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// Which file a handle is open on: its volume and its index there.
+struct FileIdentity {
+  ULONGLONG volume = 0;  // 0: the system did not say
+  ULONGLONG index[2] = {};
+};
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.index[0] == b.index[0] && a.index[1] == b.index[1] &&
+         (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
+
 // Whether `file` is a regular file on a disk, with its identity; a disk
-// file the system cannot tell about gives the error met.
-ErrorNumber regular_identity(HANDLE file, bool& regular, BY_HANDLE_FILE_INFORMATION& info) {
+// file the system cannot tell about gives the error met. Where the older
+// question fails for a handle the process was given (Wine's standard
+// handles), the identity comes from the newer one, which may leave the
+// volume unsaid: the index alone then tells the file.
+ErrorNumber regular_identity(HANDLE file, bool& regular, FileIdentity& identity) {
   regular = false;
   if (GetFileType(file) != FILE_TYPE_DISK) return kOk;
-  if (!GetFileInformationByHandle(file, &info)) return last_error();
-  regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info)) {
+    regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index[0] = (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    identity.index[1] = 0;
+    return kOk;
+  }
+  FILE_STANDARD_INFO standard;
+  FILE_ID_INFO id;
+  if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+    return last_error();
+  }
+  regular = !standard.Directory;
+  identity.volume = id.VolumeSerialNumber;
+  static_assert(sizeof id.FileId.Identifier == sizeof identity.index);
+  memcpy(identity.index, id.FileId.Identifier, sizeof identity.index);
   return kOk;
 }
 
@@ -98,14 +128,9 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool&
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   bool made = GetLastError() != ERROR_ALREADY_EXISTS;
-  bool regular = false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (ErrorNumber e = regular_identity(file, regular, info); e != kOk) {
-    CloseHandle(file);
-    return e;
-  }
   handle = keep(file);
-  if (!regular) return kOk;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identify(file, info)) return kOk;
   if (made) {
     unwritten_name_ = wide;
     unwritten_info_ = info;
@@ -208,11 +233,11 @@ ErrorNumber Win32FileSystem::close(Handle handle) {
 
 ErrorNumber Win32FileSystem::same_regular_file(Handle a, Handle b, bool& same) {
   same = false;
-  BY_HANDLE_FILE_INFORMATION first, second;
+  FileIdentity first, second;
   bool first_regular = false, second_regular = false;
   if (ErrorNumber e = regular_identity(native(a), first_regular, first); e != kOk) return e;
   if (ErrorNumber e = regular_identity(native(b), second_regular, second); e != kOk) return e;
-  same = first_regular && second_regular && same_identity(first, second);
+  same = first_regular && second_regular && same_file(first, second);
   return kOk;
 }
 
