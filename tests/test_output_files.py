@@ -45,7 +45,9 @@ def wait_until(condition, timeout=10):
 ], ids=["appended", "read-write", "empty name", "standard input", "both standard", "a link"])
 def test_the_text_as_the_output_by_any_way_is_refused_with_5(work, name, command):
     os.symlink("in.txt", work / "link.txt")
-    r = shell(command.format(name) + " 0", cwd=work)
+    if name == "txt2com":
+        command = command.replace("{} in.txt ./link.txt", "{} in.txt ./link.txt 0")
+    r = shell(command.format(name), cwd=work)
     assert r.returncode == 5
     assert b"Blad dysku lub plik " in r.stderr
     assert (work / "in.txt").read_bytes() == EXAMPLE
@@ -144,7 +146,7 @@ def test_a_signal_while_the_text_is_read_leaves_no_trace_on_the_output(work, nam
     writer = os.open(work / "slow", os.O_RDWR)  # a writer that stays
     try:
         os.write(writer, b"less than a block\r\n")
-        p = start(name, "slow", "OUT", "0", cwd=work)
+        p = start(name, "slow", "OUT", *(["0"] if name == "txt2com" else []), cwd=work)
         wait_until(lambda: (work / "OUT").exists())
         time.sleep(0.3)
         p.send_signal(sig)

@@ -171,13 +171,13 @@ SHELL_CASES = [
     ("help to a full device", "PROG --version > /dev/full"),
     ("answers piped", "printf 'in.txt\\nout\\n' | PROG"),
     ("CR LF answers piped", "printf 'in.txt\\r\\nout\\r\\n' | PROG"),
-    ("the text appended to itself", "PROG in.txt - 0 >> in.txt"),
-    ("the text read and written", "PROG in.txt - 0 1<> in.txt"),
-    ("the text as standard input named", "PROG - in.txt 0 < in.txt"),
+    ("the text appended to itself", "PROG in.txt - >> in.txt"),
+    ("the text read and written", "PROG in.txt - 1<> in.txt"),
+    ("the text as standard input named", "PROG - in.txt < in.txt"),
     # A run that ends before its output begins: an existing one as it was,
     # a new one gone.
-    ("not UTF-8, existing output", "PROG --codepage=852 latin2.txt old.out 0"),
-    ("not UTF-8, new output", "PROG --codepage=852 latin2.txt new.out 0"),
+    ("not UTF-8, existing output", "PROG --codepage=852 latin2.txt old.out"),
+    ("not UTF-8, new output", "PROG --codepage=852 latin2.txt new.out"),
 ]
 
 
