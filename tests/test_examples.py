@@ -142,6 +142,12 @@ def runtime_error_beside_the_output(work, r):
     assert b"Runtime error" not in (work / "out.bat").read_bytes()
 
 
+def the_text_kept_from_itself(work, r):
+    assert r.returncode == 5
+    assert b"Blad dysku lub plik - jest otwarty przez inny program" in r.stderr
+    assert (work / "notes.txt").read_bytes() == NOTES
+
+
 EXAMPLES = [
     # (command as written, documents that show it, answers, check)
     ("build/programs/txt2bat samples/powitanie.txt build/powitanie.bat && cat build/powitanie.bat",
@@ -160,6 +166,8 @@ EXAMPLES = [
     ("txt2com hello.txt HELLO.COM -1", ["README"], b"", pause_0_from_a_word_that_is_no_option),
     ("txt2bat *.txt", ["README"], b"", every_text_kept_from_a_slip),
     ("txt2bat --codepage=852 latin2.txt - > out.bat", ["README"], b"", runtime_error_beside_the_output),
+    ("txt2bat notes.txt - >> notes.txt", ["README"], b"", the_text_kept_from_itself),
+    ("txt2bat notes.txt - 1<> notes.txt", ["README"], b"", the_text_kept_from_itself),
 ]
 
 
