@@ -16,12 +16,18 @@ from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, she
 OLD = b"@echo off\r\necho the old output\r\n"
 
 
+# Under ptrace a sanitizer build's leak check cannot run, and would fail
+# the run: it is left out there.
+TRACED = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+
 def strace(*args, cwd, stdin=subprocess.DEVNULL, timeout=60):
     """Runs a program under strace (its own report to /dev/null), in a new
     session as run does."""
     need("strace")
     return subprocess.run(["strace", "-f", "-o", "/dev/null", *args], cwd=cwd, stdin=stdin,
-                          capture_output=True, timeout=timeout, start_new_session=True)
+                          capture_output=True, timeout=timeout, start_new_session=True,
+                          env=TRACED)
 
 
 def start(name, *args, cwd):
@@ -84,7 +90,7 @@ def test_a_link_to_the_text_put_in_place_before_the_open_is_refused(work):
                           "-e", "inject=openat:delay_enter=500000",
                           program("txt2bat"), "in.txt", "out.bat"], cwd=work,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, start_new_session=True)
+                         stderr=subprocess.PIPE, start_new_session=True, env=TRACED)
     time.sleep(0.25)
     os.symlink("in.txt", work / "out.bat")
     p.communicate(timeout=30)
@@ -199,6 +205,19 @@ def test_devices_and_fifos_are_left_alone(work, device):
             os.close(reader)
 
 
+def nth_write_to(fd, command, cwd):
+    """Which write call of a run (from 1) is the first to descriptor `fd`:
+    a sanitizer build makes writes of its own, so they are counted."""
+    trace = cwd / "writes.trace"
+    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=write", *command], cwd=cwd,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                   start_new_session=True, env=TRACED)
+    calls = [line.split(None, 1)[1] for line in trace.read_text().splitlines()
+             if line.split(None, 1)[1:] and line.split(None, 1)[1].startswith("write(")]
+    trace.unlink()
+    return next(n for n, call in enumerate(calls, 1) if call.startswith(f"write({fd},"))
+
+
 @pytest.mark.parametrize("sink", ["pipe", "socket", "file"])
 def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
     # The first write of the output is made to take 5 bytes (and write
@@ -206,13 +225,16 @@ def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
     # then arrives; a disk file that takes part of a block is full.
     need("strace")
     expected = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
-    command = ["strace", "-f", "-o", "/dev/null", "-e", "trace=write",
-               "-e", "inject=write:retval=5:when=2", program("txt2bat"), "in.txt"]
     if sink == "file":
-        r = subprocess.run(command + ["out.bat"], cwd=work, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=60, start_new_session=True)
+        r = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", str(work / "out.bat"),
+                            "-e", "inject=write:retval=5:when=1", program("txt2bat"), "in.txt",
+                            "out.bat"], cwd=work,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                           start_new_session=True, env=TRACED)
         assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
         return
+    command = [program("txt2bat"), "in.txt", "-"]
+    n = nth_write_to(1, command, work)
     if sink == "pipe":
         read_end, write_end = os.pipe()
     else:
@@ -220,8 +242,10 @@ def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
         read_end, write_end = os.dup(a.fileno()), os.dup(b.fileno())
         a.close()
         b.close()
-    p = subprocess.Popen(command + ["-"], cwd=work, stdin=subprocess.DEVNULL, stdout=write_end,
-                         stderr=subprocess.PIPE, start_new_session=True)
+    p = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-e", "trace=write",
+                          "-e", f"inject=write:retval=5:when={n}", *command], cwd=work,
+                         stdin=subprocess.DEVNULL, stdout=write_end, stderr=subprocess.PIPE,
+                         start_new_session=True, env=TRACED)
     os.close(write_end)
     received = b""
     while chunk := os.read(read_end, 4096):
