@@ -370,7 +370,7 @@ def test_console_ctrl_c_ends_a_text_read_from_an_idle_pipe(work, name):
     finally:
         os.close(writer)
     assert "^C" in "\n".join(c.lines())
-    assert (work / "out").read_bytes() == b""
+    assert not (work / "out").exists()  # made, unwritten, removed
 
 
 def test_console_txt2com_pause_prompt(work):
