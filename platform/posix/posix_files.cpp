@@ -112,7 +112,9 @@ int open_for_writing(const SystemName& system_name, std::string_view name,
   if (fd >= 0 || errno != ENOENT || system_name.error() != 0) return fd;
   fd = open_retrying(system_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
   made = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = open_retrying(system_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC);
+  if (fd < 0 && errno == EEXIST) {
+    fd = open_retrying(system_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC);
+  }
   return fd;
 }
 
