@@ -317,7 +317,7 @@ def test_ctrl_c_at_a_prompt_leaves_no_trace_on_the_output(work, where, existing)
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()
-    assert "rc=255" in t.lines()
+    assert "rc=130" in t.lines()
     assert settings_restored(work)
     if existing:
         assert (work / "W.COM").read_bytes() == old
