@@ -304,7 +304,8 @@ def test_ctrl_c_at_a_prompt_leaves_no_trace_on_the_output(work, where, existing)
     old = b"\xb4\x02\xb2\x41\xcd\x21\xb4\x4c\xcd\x21"
     if existing:
         (work / "W.COM").write_bytes(old)
-    t = Terminal(work, script("txt2com in.txt W.COM" if where == "pause" else "txt2com - W.COM"))
+    t = Terminal(work, script_going_on_after_ctrl_c(
+        "txt2com in.txt W.COM" if where == "pause" else "txt2com - W.COM"))
     if where == "pause":
         t.wait_for("Podaj opoznienie")
         t.send("2")
