@@ -43,8 +43,11 @@ bool take_key_event(const KEY_EVENT_RECORD& event, KeyEvents& into) {
   into.high_surrogate = 0;
   Key key{kind, 0, {}};
   if (kind == KeyKind::kCharacter) {
-    key.size = static_cast<std::uint8_t>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), key.bytes);
+    // One UTF-16 unit or pair is at most four UTF-8 bytes, all a key holds.
+    while (key.size < bytes.size() && key.size < sizeof key.bytes) {
+      key.bytes[key.size] = static_cast<std::uint8_t>(bytes[key.size]);
+      ++key.size;
+    }
   }
   into.keys.insert(into.keys.end(), std::max<WORD>(event.wRepeatCount, 1), key);
   return true;
