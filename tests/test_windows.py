@@ -382,3 +382,47 @@ def test_console_txt2com_pause_prompt(work):
     assert c.lines()[2] == "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 7x"
     assert (work / "out.com").read_bytes()[:13] == \
         bytes.fromhex("B4 02 B2 41 CD 21 B4 86 B9 05 00 CD 15")
+
+
+
+# Typed lines whose written lines fill more than two 128-byte blocks.
+TYPED = ["Zażółć gęślą jaźń, ZAŻÓŁĆ GĘŚLĄ JAŹŃ\r", "„cytat” – … € ąęłńóśźż\r", "\r",
+         "Pchnąć w tę łódź jeża lub ośm skrzyń fig.\r", "Ćma żółć źdźbło\r"] * 2
+
+
+def type_text_then_ctrl_c(t):
+    """Answers the prompts (the text from standard input, the console or
+    terminal itself), types TYPED and ends with Ctrl-C; whole blocks of
+    the conversion are written by then, and stay."""
+    t.wait_for("Podaj nazwe pliku tekstowego >>")
+    t.send("\r")
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    t.send("typed.bat\r")
+    time.sleep(0.3)
+    for line in TYPED:
+        t.send(line)
+        time.sleep(0.2)
+    t.wait_for(TYPED[-1].strip().split()[-1])
+    time.sleep(1)
+    t.send("\x03")
+
+
+@pytest.mark.parametrize("options", [[], ["--codepage=852"]], ids=["bytes", "852"])
+def test_console_typed_polish_text_is_the_posix_one(tmp_path, options):
+    # The same keys at a UTF-8 terminal and at Wine's console: the console's
+    # characters reach the program as UTF-8, as the terminal gives them, so
+    # the written blocks are the same bytes. (Wine's console drops Ctrl-Z,
+    # which would end the text, so both runs end with Ctrl-C.)
+    for side in ("posix", "windows"):
+        (tmp_path / side).mkdir()
+    t = terminal.Terminal(tmp_path / "posix", terminal.script(" ".join(["txt2bat", *options])))
+    type_text_then_ctrl_c(t)
+    t.wait_for("rc=")
+    t.finish()
+    c = Console(tmp_path / "windows", "txt2bat", *options)
+    type_text_then_ctrl_c(c)
+    assert "rc=255" in t.lines() and c.finish() == 255
+    posix = (tmp_path / "posix" / "typed.bat").read_bytes()
+    assert (tmp_path / "windows" / "typed.bat").read_bytes() == posix
+    assert len(posix) >= 256
+    assert "Zażółć gęślą jaźń".encode("cp852" if options else "utf-8") in posix

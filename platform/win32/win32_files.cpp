@@ -1,6 +1,7 @@
 #include "platform/win32/win32_files.h"
 
 #include "platform/win32/win32_break.h"
+#include "platform/win32/win32_console_text.h"
 #include "platform/win32/win32_error_map.h"
 #include "platform/win32/win32_text.h"
 
@@ -177,6 +178,11 @@ ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   // Ctrl-C cuts the text short: no read after it, which could block for
   // good, and no conversion goes on as if the text had ended.
   if (break_requested()) return kBreakInterrupted;
+  // Typed text: the console's characters as UTF-8, not its code page's bytes.
+  DWORD mode = 0;
+  if (GetConsoleMode(native(handle), &mode)) {
+    return read_console_text(native(handle), console_text_, buffer, size, got);
+  }
   DWORD n = 0;
   if (!ReadFile(native(handle), buffer, static_cast<DWORD>(size), &n, nullptr)) {
     DWORD e = GetLastError();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/win32/win32_console_text.h"
 
 namespace txt2 {
 
@@ -46,6 +47,9 @@ class Win32FileSystem : public FileSystem {
   std::wstring unwritten_name_;
   BY_HANDLE_FILE_INFORMATION unwritten_info_ = {};
   Handle unwritten_ = -1;
+  // What the console gave and the reads have not yet taken: there is one
+  // console, whichever handle reads it.
+  ConsoleText console_text_;
 };
 
 }  // namespace txt2
