@@ -69,13 +69,30 @@ TEST(CodePageRun, TextThatIsNotUtf8EndsTheRunWithRuntimeError13) {
 }
 
 TEST(CodePageRun, ACodePageTheSystemLacksIsRefusedBeforeAnythingHappens) {
-  for (const char* number : {"999", "37"}) {
+  // Unknown; known to the system but no DOS code page (EBCDIC); a DOS code
+  // page the system lacks.
+  for (const char* number : {"999", "37", "866"}) {
     ConvertedRun r({"--codepage", number, "in.txt", "out"}, "x");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.fake.process.standard_error.starts_with(
         "txt2tst: nieznana strona kodowa " + std::string(number) + " ("));
     EXPECT_EQ(r.fake.console.screen, "");
     EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);
+  }
+}
+
+TEST(CodePageRun, ANumberOffTheDosListIsRefusedWithoutAskingTheSystem) {
+  // Whatever tables a system has beyond DOS's, such as Windows' 1250.
+  for (const char* number : {"1250", "1", "65001"}) {
+    FakePlatform fake;
+    fake.code_pages.tables[static_cast<unsigned>(std::stoul(number))] =
+        FakeCodePages::polish_852();
+    const char* words[] = {"txt2tst", "--codepage", number, "in.txt", "out"};
+    int code = run_program(fake.platform, kTwoNameConverter, arguments_from(5, words),
+                           [](ConversionFiles&, TextInput&) { return kOk; });
+    EXPECT_EQ(code, 1) << number;
+    EXPECT_EQ(fake.code_pages.calls, 0) << number;
+    EXPECT_EQ(fake.console.screen, "");
   }
 }
 

@@ -4,6 +4,7 @@
 #include "dialogue/runtime_error.h"
 #include "dialogue/screen.h"
 #include "dialogue/usage.h"
+#include "platform/dos_code_pages.h"
 #include "text/names.h"
 
 namespace txt2 {
@@ -17,10 +18,12 @@ void end_without_memory() {
   g_platform->process.exit(kInsufficientMemory);
 }
 
-// The way from UTF-8 to code page `number`: `known` is false when the
-// system knows no such DOS code page; a table it could not give is the
-// error met.
+// The way from UTF-8 to code page `number`: `known` is false when it is no
+// DOS code page of the list, or the system knows no such code page; a table
+// it could not give is the error met.
 ErrorNumber prepare_code_page(Platform& platform, unsigned number, CodePage& page, bool& known) {
+  known = false;
+  if (!is_dos_code_page(number)) return kOk;
   CodePageTable table;
   ErrorNumber error = platform.code_pages.table(number, table, known);
   known = known && error == kOk && make_code_page(number, table, page);

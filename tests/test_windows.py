@@ -107,8 +107,12 @@ UNICODE_TEXT = "\r\n".join(
     "\r\nZażółć gęślą jaźń „cytat” – … €\r\n".encode()
 
 
-@pytest.mark.parametrize("page", ["852", "437", "850", "866", "737", "775", "855", "857",
-                                  "860", "861", "862", "863", "865", "869", "1250", "1252"])
+# The DOS code pages --codepage accepts, on both systems.
+DOS_CODE_PAGES = ["437", "737", "775", "850", "852", "855", "857", "860", "861", "862", "863",
+                  "865", "866", "869", "874"]
+
+
+@pytest.mark.parametrize("page", DOS_CODE_PAGES)
 @pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
 def test_code_pages_are_the_posix_ones(tmp_path, name, page):
     # The system's own tables (Windows) against the C library's (iconv):
@@ -125,6 +129,20 @@ def test_code_page_refusals_are_the_posix_ones(tmp_path, args):
     posix, windows = both(tmp_path, "txt2kvt", args, {"in.txt": b"caf\xe9\r\n"})
     assert windows == posix
     assert posix["exit code"] != 0
+
+
+# Numbers one system or the other has a table for that are no DOS code page
+# of the list: Windows' stand-ins for the current OEM, Mac and thread code
+# pages (1 to 3), Windows, Mac, ISO and KOI8 code pages, and the DOS code
+# pages only one of the two systems carries (720, 858, 864, 1125).
+@pytest.mark.parametrize("page", ["0", "1", "2", "3", "720", "858", "864", "1125", "1250",
+                                  "1252", "10000", "20127", "20866", "28592"])
+def test_code_pages_off_the_list_are_refused_on_both(tmp_path, page):
+    posix, windows = both(tmp_path, "txt2bat", ["--codepage=" + page, "in.txt", "out"],
+                          {"in.txt": b"x\r\n"})
+    assert windows == posix
+    assert posix["exit code"] == 1
+    assert "out" not in posix["files"]
 
 
 def make_links(cwd):
