@@ -444,3 +444,43 @@ def test_console_typed_polish_text_is_the_posix_one(tmp_path, options):
     assert (tmp_path / "windows" / "typed.bat").read_bytes() == posix
     assert len(posix) >= 256
     assert "Zażółć gęślą jaźń".encode("cp852" if options else "utf-8") in posix
+
+
+# The zip, as CPack packs it from this build.
+BUILD_WIN = os.path.dirname(os.path.abspath(WIN_BIN))
+
+
+@pytest.fixture(scope="module")
+def zip_contents(tmp_path_factory):
+    import zipfile
+    out = tmp_path_factory.mktemp("zip")
+    subprocess.run(["cpack", "-G", "ZIP", "--config", os.path.join(BUILD_WIN, "CPackConfig.cmake"),
+                    "-B", str(out)], check=True, capture_output=True, timeout=300)
+    [package] = [p for p in os.listdir(out) if p.endswith(".zip")]
+    with zipfile.ZipFile(out / package) as z:
+        return {name: z.read(name) for name in z.namelist()}
+
+
+def test_the_zip_is_a_windows_package(zip_contents):
+    assert sorted(zip_contents) == sorted(
+        [p + ".exe" for p in PROGRAMS] + ["README.txt", "LICENSE.txt", "txt2.txt", "txt2.pl.txt"])
+    for name in ["README.txt", "LICENSE.txt", "txt2.txt", "txt2.pl.txt"]:
+        text = zip_contents[name]
+        assert b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), name
+        assert b"\x1b" not in text and b"\x08" not in text, name  # plain text, no emphasis
+    assert b"Copyright (c) 2026 the txt2 authors" in zip_contents["LICENSE.txt"]
+    readme = zip_contents["README.txt"].decode("ascii")
+    for topic in ["--codepage", "--exact", "Exit codes", "PowerShell", "cmd", "/?"]:
+        assert topic in readme, topic
+    for linux in ["cmake", "apt", "benchmark", "fuzz", "Debian"]:
+        assert linux not in readme.lower(), linux
+    assert "Zażółć".encode() in zip_contents["txt2.pl.txt"] or \
+        "ł".encode() in zip_contents["txt2.pl.txt"]
+
+
+@pytest.mark.parametrize("name", PROGRAMS)
+def test_each_program_carries_its_version_information(zip_contents, name):
+    image = zip_contents[name + ".exe"]
+    for text in ["VS_VERSION_INFO", "ProductName", "txt2", "ProductVersion", "FileDescription",
+                 "OriginalFilename", name + ".exe", "LegalCopyright"]:
+        assert text.encode("utf-16-le") in image, text
