@@ -186,6 +186,8 @@ SHELL_CASES = [
     ("double dash", "PROG -- -in.txt out"),
     ("unknown option", "PROG --bogus in.txt out"),
     ("help", "PROG --help"),
+    ("help, short", "PROG -h"),
+    ("help, short, after a name", "PROG in.txt -h"),
     ("help to a full device", "PROG --version > /dev/full"),
     ("answers piped", "printf 'in.txt\\nout\\n' | PROG"),
     ("CR LF answers piped", "printf 'in.txt\\r\\nout\\r\\n' | PROG"),
