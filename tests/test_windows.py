@@ -486,3 +486,13 @@ def test_each_program_carries_its_version_information(zip_contents, name):
     for text in ["VS_VERSION_INFO", "ProductName", "txt2", "ProductVersion", "FileDescription",
                  "OriginalFilename", name + ".exe", "LegalCopyright"]:
         assert text.encode("utf-16-le") in image, text
+
+
+@pytest.mark.parametrize("name", ["txt2com", "txt2bat"])
+def test_slash_question_mark_alone_is_help_on_windows(tmp_path, name):
+    # Windows' own way to ask for help, as the only word: what --help gives
+    # on POSIX, nothing opened or shown on the screen.
+    posix = outcome([program(name), "--help"], tmp_path, None)
+    windows = wine_outcome(["wine", exe(name), "/?"], tmp_path, None, posix)
+    assert windows == posix
+    assert posix["exit code"] == 0 and posix["stdout"] and posix["files"] == {}
