@@ -441,7 +441,8 @@ def test_console_typed_polish_text_is_the_posix_one(tmp_path, options):
     t.finish()
     c = Console(tmp_path / "windows", "txt2bat", *options)
     type_text_then_ctrl_c(c)
-    assert "rc=255" in t.lines() and c.finish() == 255
+    # Ctrl-C ends the POSIX program by SIGINT, the Windows one with 255.
+    assert "rc=130" in t.lines() and c.finish() == 255
     posix = (tmp_path / "posix" / "typed.bat").read_bytes()
     assert (tmp_path / "windows" / "typed.bat").read_bytes() == posix
     assert len(posix) >= 256
