@@ -435,7 +435,8 @@ def test_console_typed_polish_text_is_the_posix_one(tmp_path, options):
     # which would end the text, so both runs end with Ctrl-C.)
     for side in ("posix", "windows"):
         (tmp_path / side).mkdir()
-    t = terminal.Terminal(tmp_path / "posix", terminal.script(" ".join(["txt2bat", *options])))
+    t = terminal.Terminal(tmp_path / "posix",
+                          terminal.script_going_on_after_ctrl_c(" ".join(["txt2bat", *options])))
     type_text_then_ctrl_c(t)
     t.wait_for("rc=")
     t.finish()
