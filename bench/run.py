@@ -49,7 +49,12 @@ FORMATS = {
     "txt2kvt": ([], "PiszL ", "", "Pisz", ["koniec"]),
     "txt2log": (["@echo off"], "PISZ [", "]", None, []),
 }
-PROGRAMS = ["txt2com"] + list(FORMATS)
+# The programs as the build lists them beside them.
+with open(os.path.join(BIN, "programs.txt"), encoding="ascii") as names:
+    PROGRAMS = names.read().split()
+if sorted(PROGRAMS) != sorted(["txt2com"] + list(FORMATS)):
+    sys.exit(f"bench/run.py knows the outputs of txt2com and {', '.join(FORMATS)}, "
+             f"the build makes {', '.join(PROGRAMS)}")
 COM_RECORD = "\\xB4\\x02\\xB2&\\xCD\\x21"
 
 
@@ -204,7 +209,8 @@ def main():
     # The runs of a few milliseconds (every small text, and txt2com's largest
     # text) are timed apart from the long ones, in rounds of their own.
     kinds = ("program", "floor", "cat", "sed", "awk")
-    big = run_plan(tools, work, plan(kinds, lambda p: largest[p], FORMATS), ROUNDS)
+    line_converters = [p for p in PROGRAMS if p != "txt2com"]
+    big = run_plan(tools, work, plan(kinds, lambda p: largest[p], line_converters), ROUNDS)
     small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"])
                      + plan(kinds, lambda p: largest[p], ["txt2com"]), SMALL_ROUNDS)
     big.update((key, runs) for key, runs in small.items() if key[2] == largest["txt2com"])

@@ -167,16 +167,14 @@ TEST(ComGenerator, ABreakWhileTheTextIsReadLeavesTheOutputEmpty) {
   fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
   fake.files.read_fail_after = 2;
   fake.files.on_read_error = [&] { fake.console.break_flag = true; };
-  try {
-    run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}});
-    FAIL() << "the run went on";
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);
-  }
-  EXPECT_EQ(fake.files.files["out.com"], "");
-  EXPECT_TRUE(fake.files.write_sizes.empty());
-  EXPECT_EQ(fake.process.standard_output, "");
+  fake.process.last_words = [&] {
+    return "image " + std::to_string(fake.files.files["out.com"].size()) + ", writes " +
+           std::to_string(fake.files.write_sizes.size()) + ", standard output \"" +
+           fake.process.standard_output + "\"";
+  };
+  EXPECT_EXIT(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}),
+              testing::ExitedWithCode(255),
+              testing::Eq(std::string("by break: image 0, writes 0, standard output \"\"")));
 }
 
 TEST(ComGenerator, AFailedReadLeavesTheOutputEmpty) {
@@ -364,21 +362,20 @@ TEST(ComGenerator, AnEarlyEndLeavesAnExistingOutputAsItWasAndRemovesAMadeOne) {
       }
       Arguments arguments;
       for (const std::string& word : words) arguments.words.add(word);
-      int code = -1;
-      try {
-        code = run_txt2com(fake.platform, arguments);
-      } catch (const FakeExit& exit) {
-        code = exit.code;
-        EXPECT_EQ(exit.by_break, code == kBreakExitCode) << c.name;
-      }
+      fake.process.last_words = [&]() -> std::string {
+        std::string writes = fake.files.write_sizes.empty() ? "" : "written, ";
+        auto output = fake.files.files.find("W.COM");
+        if (output == fake.files.files.end()) return writes + "removed";
+        if (output->second == "old image") return writes + "kept";
+        return writes + "changed to " + output->second;
+      };
+      // A run that returns ends the child with its exit code too.
       std::string what = std::string(c.name) + (existing ? ", existing" : ", new");
-      EXPECT_EQ(code, c.exit_code) << what;
-      EXPECT_TRUE(fake.files.write_sizes.empty()) << what;
-      if (existing) {
-        EXPECT_EQ(fake.files.files["W.COM"], "old image") << what;
-      } else {
-        EXPECT_EQ(fake.files.files.count("W.COM"), 0u) << what;
-      }
+      std::string end = c.exit_code == kBreakExitCode ? "by break: " : "";
+      EXPECT_EXIT(fake.process.exit(run_txt2com(fake.platform, arguments)),
+                  testing::ExitedWithCode(c.exit_code),
+                  testing::Eq(end + (existing ? "kept" : "removed")))
+          << what;
     }
   }
 }

@@ -251,14 +251,9 @@ TEST(FrontEnd, ControlBytesOfANameAreShownAsQuestionMarks) {
 TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
   FrontEnd f;
   f.fake.console.break_flag = true;
-  try {
-    f.run({"nope"});
-    FAIL();
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);
-  }
-  EXPECT_EQ(f.fake.console.screen, "<flush>^C\r\n");
+  f.fake.process.last_words = [&] { return f.fake.console.screen; };
+  EXPECT_EXIT(f.run({"nope"}), testing::ExitedWithCode(255),
+              testing::Eq(std::string("by break: <flush>^C\r\n")));
 }
 
 }  // namespace

@@ -108,16 +108,12 @@ TEST(LineEditor, CtrlBreakEmptiesTheKeyboardShowsCaretCAndEnds255) {
   fake.console.type("ab\x03" "cd\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString answer;
-  try {
-    keyboard.read_line(answer);
-    FAIL() << "the run went on";
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);
-  }
-  EXPECT_EQ(fake.console.screen, "ab<flush>^C\r\n");
-  EXPECT_FALSE(fake.console.in_answer);
-  EXPECT_TRUE(fake.console.keys.empty());
+  fake.process.last_words = [&] {
+    return fake.console.screen + (fake.console.in_answer ? ", in the answer" : "") +
+           (fake.console.keys.empty() ? "" : ", keys left");
+  };
+  EXPECT_EXIT(keyboard.read_line(answer), testing::ExitedWithCode(255),
+              testing::Eq(std::string("by break: ab<flush>^C\r\n")));
 }
 
 }  // namespace

@@ -106,9 +106,15 @@ TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
       fake.files.files["in.txt"] = "text";
       if (existing) fake.files.files["out.bat"] = "old";
       const char* words[] = {"txt2tst", "in.txt", "out.bat"};
-      int code = -1;
-      try {
-        code = run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
+      fake.process.last_words = [&]() -> std::string {
+        auto output = fake.files.files.find("out.bat");
+        if (output == fake.files.files.end()) return "removed";
+        if (output->second == "old") return "kept";
+        if (output->second == std::string(128, 'x')) return "as far as it got";
+        return "changed to " + output->second;
+      };
+      auto run = [&] {
+        return run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
                            [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
                              switch (c.end) {
                                case End::kInvalidData: return kInvalidData;
@@ -120,18 +126,16 @@ TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
                              }
                              return kOk;
                            });
-      } catch (const FakeExit& exit) {
-        code = exit.code;
-      }
+      };
+      // A run that returns ends the child with its exit code too.
       std::string what = std::string(c.name) + (existing ? ", existing" : ", new");
-      EXPECT_EQ(code, c.exit_code) << what;
-      if (c.end == End::kFailedAfterABlock) {
-        EXPECT_EQ(fake.files.files["out.bat"], std::string(128, 'x')) << what;
-      } else if (existing) {
-        EXPECT_EQ(fake.files.files["out.bat"], "old") << what;
-      } else {
-        EXPECT_EQ(fake.files.files.count("out.bat"), 0u) << what;
-      }
+      std::string end = c.exit_code == kBreakExitCode ? "by break: " : "";
+      std::string state = c.end == End::kFailedAfterABlock ? "as far as it got"
+                          : existing                       ? "kept"
+                                                           : "removed";
+      EXPECT_EXIT(fake.process.exit(run()), testing::ExitedWithCode(c.exit_code),
+                  testing::Eq(end + state))
+          << what;
     }
   }
 }

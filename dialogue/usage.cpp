@@ -2,10 +2,6 @@
 
 #include <string_view>
 
-#ifndef TXT2_VERSION
-#define TXT2_VERSION "1.0.0"
-#endif
-
 namespace txt2 {
 namespace {
 

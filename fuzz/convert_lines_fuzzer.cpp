@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,6 @@ namespace {
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-const txt2::TargetFormat* const kFormats[] = {&txt2::cpp_format, &txt2::pas_format,
-                                              &txt2::bas_format, &txt2::bat_format,
-                                              &txt2::kvt_format, &txt2::log_format};
 
 // The text lines by the line rules, each cut to 255 characters.
 std::vector<std::string> lines_of(const std::string& text) {
@@ -78,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   // The first byte chooses the format and whether the text is UTF-8, the
   // second how many bytes one read call yields (a pipe gives fewer).
-  const txt2::TargetFormat& format = *kFormats[data[0] % 6];
+  const txt2::TargetFormat& format = *txt2::line_formats[data[0] % std::size(txt2::line_formats)];
   bool utf8 = data[0] & 0x80;
   std::size_t chunk = data[1] % 128 + 1;
   // Fewer lines than the count's limit.

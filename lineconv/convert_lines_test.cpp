@@ -125,8 +125,7 @@ TEST(ConvertLines, EveryTargetWritesItsComposedLineAroundTheCutAndTheBlocks) {
     input += line + ends[text_lines.size() % 3];
     text_lines.push_back(line.substr(0, 255));
   }
-  for (const TargetFormat* format :
-       {&cpp_format, &pas_format, &bas_format, &bat_format, &kvt_format, &log_format}) {
+  for (const TargetFormat* format : line_formats) {
     std::string expected;
     for (std::string_view line : format->header_lines) expected += std::string(line) + "\r\n";
     for (const std::string& line : text_lines) {
@@ -221,21 +220,19 @@ TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
   fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
   fake.files.read_fail_after = 2;
   fake.files.on_read_error = [&] { fake.console.break_flag = true; };
-  try {
-    run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}});
-    FAIL() << "the run went on";
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);
-  }
   // What was handed over stays; no footer, no report, no run-time error.
-  const std::string written = fake.files.files["out"];
-  EXPECT_FALSE(written.empty());
-  EXPECT_LT(written.size(), whole.size() / 2);
-  EXPECT_EQ(whole.substr(0, written.size()), written);
-  EXPECT_EQ(fake.process.standard_output, "");
-  EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos);
-  EXPECT_NE(fake.console.screen.find("^C\r\n"), std::string::npos);
+  fake.process.last_words = [&] {
+    const std::string& written = fake.files.files["out"];
+    const std::string& screen = fake.console.screen;
+    return std::string(written.empty() ? "nothing written" : "") +
+           (written.size() < whole.size() / 2 ? "" : ", half written") +
+           (whole.starts_with(written) ? "" : ", not the start of the output") +
+           (fake.process.standard_output.empty() ? "" : ", a run-time error") +
+           (screen.find("Ilosc") == std::string::npos ? "" : ", the report") +
+           (screen.find("^C\r\n") != std::string::npos ? "" : ", no ^C");
+  };
+  EXPECT_EXIT(run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}}),
+              testing::ExitedWithCode(255), testing::Eq(std::string("by break: ")));
 }
 
 }  // namespace

@@ -8,8 +8,7 @@ namespace txt2 {
 namespace {
 
 TEST(Formats, EveryConvertersHelpFitsAnEightyColumnTerminalAndNamesNoPause) {
-  for (const TargetFormat* format :
-       {&cpp_format, &pas_format, &bas_format, &bat_format, &kvt_format, &log_format}) {
+  for (const TargetFormat* format : line_formats) {
     SCOPED_TRACE(format->identity.program);
     expect_help_fits_eighty_columns(format->identity);
     EXPECT_EQ(usage_text(format->identity).view().find("opoznienie"), std::string::npos);

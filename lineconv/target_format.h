@@ -50,4 +50,8 @@ extern const TargetFormat bat_format;
 extern const TargetFormat kvt_format;
 extern const TargetFormat log_format;
 
+// The six, in the order of their programs.
+inline constexpr const TargetFormat* line_formats[] = {&cpp_format, &pas_format, &bas_format,
+                                                       &bat_format, &kvt_format, &log_format};
+
 }  // namespace txt2

@@ -11,16 +11,13 @@ TEST(BreakEnding, ThrowsTypeaheadAwayShowsCaretCAndEndsByTheBreak) {
   FakePlatform fake;
   fake.console.type("typed ahead");
   fake.console.begin_answer();
-  try {
-    end_run_by_break(fake.console, fake.process);
-    FAIL();
-  } catch (const FakeExit& exit) {
-    EXPECT_EQ(exit.code, 255);
-    EXPECT_TRUE(exit.by_break);  // the process's own way to end for a break
-  }
-  EXPECT_EQ(fake.console.screen, "<flush>^C\r\n");
-  EXPECT_TRUE(fake.console.keys.empty());
-  EXPECT_FALSE(fake.console.in_answer);
+  fake.process.last_words = [&] {
+    return fake.console.screen + (fake.console.keys.empty() ? "" : ", keys left") +
+           (fake.console.in_answer ? ", in the answer" : "");
+  };
+  // "by break": the process's own way to end for a break.
+  EXPECT_EXIT(end_run_by_break(fake.console, fake.process), testing::ExitedWithCode(255),
+              testing::Eq(std::string("by break: <flush>^C\r\n")));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -46,16 +48,23 @@ TEST(TextBuffer, MovingKeepsTheTextHeldInPlaceOrOnTheHeap) {
   }
 }
 
-struct CannotGrow {};
+const TextBuffer* g_growing = nullptr;
 
 TEST(TextBuffer, ATextThatCannotGrowEndsTheRunInsteadOfBeingCut) {
-  when_text_cannot_grow([] { throw CannotGrow{}; });
   TextBuffer text("begun");
+  g_growing = &text;
+  // Ends the test's child process, as the program's end ends the run, and
+  // tells the parent (EXPECT_EXIT) what the text holds then.
+  when_text_cannot_grow([] {
+    std::string_view held = g_growing->view();
+    std::fwrite(held.data(), 1, held.size(), stderr);
+    std::fflush(stderr);
+    std::_Exit(8);
+  });
   // More than any heap holds: the growth fails before a byte is copied.
   static const char kByte = 'x';
   std::string_view endless(&kByte, SIZE_MAX / 2);
-  EXPECT_THROW(text.append(endless), CannotGrow);
-  EXPECT_EQ(text.view(), "begun");
+  EXPECT_EXIT(text.append(endless), testing::ExitedWithCode(8), testing::Eq(std::string("begun")));
   when_text_cannot_grow(nullptr);
 }
 

@@ -8,8 +8,16 @@ import subprocess
 import pytest
 
 BIN = os.environ.get("TXT2_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "programs"))
-PROGRAMS = ["txt2com", "txt2cpp", "txt2pas", "txt2bas", "txt2bat", "txt2kvt", "txt2log"]
-LINE_CONVERTERS = PROGRAMS[1:]
+
+
+def built_programs(folder):
+    """The names of the programs, as the build lists them beside them."""
+    with open(os.path.join(folder, "programs.txt"), encoding="ascii") as f:
+        return f.read().split()
+
+
+PROGRAMS = built_programs(BIN)
+LINE_CONVERTERS = [name for name in PROGRAMS if name != "txt2com"]
 EXAMPLE = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
 
 

@@ -59,7 +59,7 @@ TEXTS = {
 
 
 @pytest.mark.parametrize("name", list(TEXTS))
-@pytest.mark.parametrize("program", list(FORMATS))
+@pytest.mark.parametrize("program", LINE_CONVERTERS)
 def test_line_converters_on_any_bytes(tmp_path, program, name):
     text = TEXTS[name]
     (tmp_path / "in.txt").write_bytes(text)

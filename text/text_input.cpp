@@ -7,15 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Where the C library tells which processor features are usable, AVX2
-// compares the block 32 bytes at a time. GCC only: glibc's header uses C's
-// _Bool, which clang does not take in C++.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    __has_include(<sys/platform/x86.h>)
-#include <immintrin.h>
-#include <sys/platform/x86.h>
-#define TXT2_WIDE_COMPARE 1
-#endif
 
 #include "text/names.h"
 
@@ -74,36 +65,6 @@ void find_stops(const std::uint8_t* block, std::uint64_t* stops) {
 }
 #endif
 
-#if defined(TXT2_WIDE_COMPARE)
-// The same 32 bytes at a time, for processors with AVX2.
-[[gnu::target("avx2")]] void find_stops_wide(const std::uint8_t* block, std::uint64_t* stops) {
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m256i bit4 = _mm256_set1_epi8(0x10);
-  const __m256i lf_or_sub = _mm256_set1_epi8(static_cast<char>(kEndOfText));
-  for (std::size_t w = 0; w < 2; ++w) {
-    std::uint64_t word = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i v =
-          _mm256_load_si256(reinterpret_cast<const __m256i*>(block + 64 * w + 32 * half));
-      const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr),
-                                          _mm256_cmpeq_epi8(_mm256_or_si256(v, bit4), lf_or_sub));
-      word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit)))
-              << (32 * half);
-    }
-    stops[w] = word;
-  }
-}
-#endif
-
-// Whether the processor and the system let 32 bytes be compared at once.
-bool wide_compare_usable() {
-#if defined(TXT2_WIDE_COMPARE)
-  return CPU_FEATURE_ACTIVE(AVX2);
-#else
-  return false;
-#endif
-}
-
 }  // namespace
 
 bool TextInput::fetch(ErrorNumber& error) {
@@ -126,15 +87,7 @@ bool TextInput::fetch(ErrorNumber& error) {
 
 void TextInput::find_line_stops() {
   stops_found = true;
-#if defined(TXT2_WIDE_COMPARE)
-  if (wide_compare) {
-    find_stops_wide(block, line_stops);
-  } else {
-    find_stops(block, line_stops);
-  }
-#else
   find_stops(block, line_stops);
-#endif
   // The bytes past the fetched ones are left from an earlier block.
   if (valid < 64) {
     line_stops[0] &= (std::uint64_t{1} << valid) - 1;
@@ -203,7 +156,6 @@ ErrorNumber TextInput::open(Platform& system, std::string_view name) {
   source = Source::kFile;
   position = valid = 0;
   exhausted = false;
-  wide_compare = wide_compare_usable();
   if (decoder != nullptr) restart(*decoder);
   if (names_standard_handle(name)) {
     handle = system.files.standard_input_handle();

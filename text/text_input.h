@@ -49,15 +49,13 @@ struct TextInput {
   bool is_open = false;
   bool owns_handle = false;  // opened by name, released at close
   Handle handle = -1;
-  alignas(32) std::uint8_t block[kBlockSize] = {};
+  alignas(16) std::uint8_t block[kBlockSize] = {};  // read 16 bytes at a time for line ends
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
   // Which of the fetched bytes end a line (CR, LF, 0x1A), one bit each,
   // found for the whole block when a line is first looked for in it.
   std::uint64_t line_stops[kBlockSize / 64] = {};
   bool stops_found = false;
-  // Whether the processor compares 32 bytes at once (AVX2) for them.
-  bool wide_compare = false;
   // A file whose fetch yielded no byte has none left: it is never asked
   // again, so one end-of-file typed at a terminal ends the text.
   bool exhausted = false;

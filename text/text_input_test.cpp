@@ -97,13 +97,8 @@ TEST(TextInput, LineEndsAreFoundAtEveryPlaceOfABlockHoweverTheBlocksArrive) {
       text += "c\rd";
       for (std::size_t chunk : {std::size_t{128}, std::size_t{100}, std::size_t{64},
                                 std::size_t{63}, std::size_t{17}, std::size_t{1}}) {
-        // With the 16-byte comparison as well, where 32 bytes are compared.
-        for (bool wide : {true, false}) {
-          Reader r(text, chunk);
-          r.input.wide_compare = r.input.wide_compare && wide;
-          EXPECT_EQ(r.all_lines(), lines_of(text))
-              << "line end " << place << ", blocks of " << chunk << (wide ? "" : ", narrow");
-        }
+        Reader r(text, chunk);
+        EXPECT_EQ(r.all_lines(), lines_of(text)) << "line end " << place << ", blocks of " << chunk;
       }
     }
   }

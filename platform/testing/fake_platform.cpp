@@ -1,6 +1,8 @@
 #include "platform/testing/fake_platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace txt2 {
 
@@ -178,6 +180,22 @@ ErrorNumber FakeCodePages::table(unsigned number, CodePageTable& table, bool& kn
   table = found->second;
   known = true;
   return kOk;
+}
+
+namespace {
+
+[[noreturn]] void end_process(std::string words, int code) {
+  std::fwrite(words.data(), 1, words.size(), stderr);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+void FakeProcess::exit(int code) { end_process(last_words ? last_words() : "", code); }
+
+void FakeProcess::exit_by_break() {
+  end_process("by break: " + (last_words ? last_words() : ""), kBreakExitCode);
 }
 
 }  // namespace txt2

@@ -13,12 +13,6 @@
 
 namespace txt2 {
 
-// What the fake process throws where the real one would end the program.
-struct FakeExit {
-  int code;
-  bool by_break = false;  // ended by exit_by_break
-};
-
 // The screen is recorded as text, with clearing and colours as markers:
 // "<clear>", "<color 5>"; "<wait>" for a key wait, "<flush>" for discarded
 // typeahead.
@@ -145,8 +139,15 @@ class FakeProcess : public Process {
     return standard_output_error;
   }
   void write_standard_error(std::string_view text) override { standard_error += text; }
-  [[noreturn]] void exit(int code) override { throw FakeExit{code}; }
-  [[noreturn]] void exit_by_break() override { throw FakeExit{kBreakExitCode, true}; }
+  // Ends the process it runs in, as the real one ends the program: with the
+  // code, or for a break with kBreakExitCode after the words "by break: ",
+  // having first written `last_words()` (when set) on standard error. A test
+  // runs what ends this way inside EXPECT_EXIT, in a child process:
+  // `last_words` tells the parent what the fakes hold at the end, and the
+  // parent compares it with EXPECT_EXIT's third argument.
+  [[noreturn]] void exit(int code) override;
+  [[noreturn]] void exit_by_break() override;
+  std::function<std::string()> last_words;
 
   std::string standard_output;
   std::string standard_error;
