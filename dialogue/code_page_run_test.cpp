@@ -29,7 +29,7 @@ struct ConvertedRun {
     words.insert(words.begin(), "txt2tst");
     code = run_program(fake.platform, kTwoNameConverter,
                        arguments_from(static_cast<int>(words.size()), words.data()),
-                       [this](ConversionFiles& files, TextInput&) {
+                       [](ConversionFiles& files, TextInput&) {
                          BoundedString line;
                          for (;;) {
                            bool end = true;
