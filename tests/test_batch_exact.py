@@ -2,7 +2,6 @@
 Each shows every text line as it is, apart from the lines counted as not
 exact, and nothing in the text runs, redirects or creates a file."""
 import os
-import shutil
 import subprocess
 
 import pytest

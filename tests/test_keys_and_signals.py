@@ -5,7 +5,6 @@ terminal that wants no colour or no escape sequence at all."""
 import os
 import signal
 import subprocess
-import termios
 import time
 
 import pytest
@@ -13,41 +12,15 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import need, program, programs_on_path
-from test_terminal import COLS, ROWS, Terminal
-from test_terminal_control import InteractiveShell
+from conftest import need, program
+from test_terminal import Terminal
+from test_terminal_control import InteractiveShell, TermiosTerminal
 
 
 @pytest.fixture
 def work(tmp_path):
     (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
     return tmp_path
-
-
-class DirectTerminal(Terminal):
-    """A program started by `sh -c 'sleep 0.5; exec COMMAND'` in the
-    environment ENV, so that the terminal's settings can be taken before it
-    starts and after it ends."""
-
-    def __init__(self, cwd, command, env=None):
-        variables = dict(os.environ, TERM="xterm")
-        variables.update(env or {})
-        self.start("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd, variables)
-        self.before = termios.tcgetattr(self.child.child_fd)
-
-    def end(self, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                data = self.child.read_nonblocking(65536, timeout=0.1)
-                self.raw += data
-                self.stream.feed(data)
-            except pexpect.TIMEOUT:
-                pass
-            except pexpect.EOF:
-                break
-        self.child.wait()
-        return termios.tcgetattr(self.child.child_fd)
 
 
 def screen_text(t):
@@ -154,7 +127,7 @@ def test_sigint_without_a_terminal_ends_the_process_by_sigint(work, args):
 def _run_at_terminal(work, command, answer):
     # LeakSanitizer cannot work under ptrace, and would fail a sanitized build.
     options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    t = DirectTerminal(work, command, {"ASAN_OPTIONS": options})
+    t = TermiosTerminal(work, command, {"ASAN_OPTIONS": options})
     if answer:
         t.wait_for("Podaj nazwe pliku LOG >>")
         t.send(answer)
@@ -185,7 +158,7 @@ def test_the_terminal_is_put_back_whichever_ioctl_a_signal_interrupts(work, args
 # A text typed at the terminal named as a file (not the standard input) is
 # echoed as it is typed, as a text typed on the standard input is.
 def test_a_text_typed_at_dev_tty_is_echoed(work):
-    t = DirectTerminal(work, program("txt2bat") + " /dev/tty typed.bat < /dev/null")
+    t = TermiosTerminal(work, program("txt2bat") + " /dev/tty typed.bat < /dev/null")
     t.wait_for("Konwerter plikow tekstowych na pliki BAT v 1.0")
     time.sleep(0.3)
     t.send("hello there\r")
@@ -210,7 +183,7 @@ FAILURES = [("txt2bat missing.txt", "Brak pliku :missing.txt", True),
 def test_no_colour_or_no_escape_sequence_where_the_terminal_asks(work, command, message, waits,
                                                                  env):
     (work / "big.txt").write_bytes(b"x" * 5002)
-    t = DirectTerminal(work, program(command.split()[0]) + command[command.index(" "):], env)
+    t = TermiosTerminal(work, program(command.split()[0]) + command[command.index(" "):], env)
     t.wait_for(message)
     if waits:
         time.sleep(0.8)  # the tone is over; the key is still awaited
@@ -234,7 +207,7 @@ def test_no_colour_or_no_escape_sequence_where_the_terminal_asks(work, command, 
 
 
 def test_a_dumb_terminal_gets_plain_lines_through_a_whole_dialogue(work):
-    t = DirectTerminal(work, program("txt2bat"), {"TERM": "dumb"})
+    t = TermiosTerminal(work, program("txt2bat"), {"TERM": "dumb"})
     t.wait_for("Podaj nazwe pliku tekstowego >>")
     t.send("in.txx\x7ft\r")
     t.wait_for("Podaj nazwe pliku BAT >>")

@@ -87,11 +87,11 @@ class TermiosTerminal(Terminal):
 
     def __init__(self, cwd, command, env=None):
         self.start("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd,
-                   dict(os.environ, TERM="xterm", **(env or {})))
+                   {**os.environ, "TERM": "xterm", **(env or {})})
         self.before = termios.tcgetattr(self.child.child_fd)
 
-    def end(self):
-        deadline = time.time() + 10
+    def end(self, timeout=20):
+        deadline = time.time() + timeout
         while time.time() < deadline:
             try:
                 data = self.child.read_nonblocking(65536, timeout=0.1)
