@@ -11,7 +11,7 @@ constexpr std::size_t kRoom = kMaxStringLength - kPrint.size() - kGoesOn.size();
 // What BASIC interpreters do not print as they are: bwBASIC drops NUL,
 // turns a tab into blanks and 0x02 into blanks up to the line's width.
 constexpr bool printed_as_is(std::uint8_t byte) {
-  return byte != 0x00 && byte != 0x02 && byte != 0x09;
+  return byte != 0x00 && byte != 0x02 && byte != kTab;
 }
 
 // A byte as it stands in the PRINT list: itself inside the string, or a
@@ -23,9 +23,7 @@ std::size_t token_of(std::uint8_t byte, char* out) {
   }
   std::size_t size = 0;
   for (char c : std::string_view("\"; CHR$(")) out[size++] = c;
-  if (byte >= 100) out[size++] = static_cast<char>('0' + byte / 100);
-  if (byte >= 10) out[size++] = static_cast<char>('0' + byte / 10 % 10);
-  out[size++] = static_cast<char>('0' + byte % 10);
+  size += put_decimal(byte, out + size);
   for (char c : std::string_view("); \"")) out[size++] = c;
   return size;
 }

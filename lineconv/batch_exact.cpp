@@ -42,10 +42,10 @@
 
 #include <cstddef>
 
+#include "strings/bounded_string.h"
+
 namespace txt2 {
 namespace {
-
-constexpr std::size_t kLineMax = 255;
 
 constexpr std::string_view kHeader[] = {
     "@echo off",
@@ -106,7 +106,7 @@ bool is_echo_word(std::string_view text) {
 
 // One output line being put together.
 struct OutputLine {
-  char bytes[kLineMax];
+  char bytes[kMaxStringLength];
   std::size_t size = 0;
 
   void start(std::string_view prefix) {
@@ -116,7 +116,7 @@ struct OutputLine {
   void add(std::string_view piece) {
     for (char c : piece) bytes[size++] = c;
   }
-  bool fits(std::size_t more) const { return size + more <= kLineMax; }
+  bool fits(std::size_t more) const { return size + more <= kMaxStringLength; }
   ErrorNumber write(TextOutput& output, ExactLine& line) {
     ++line.lines;
     return output.write_line(std::string_view(bytes, size));
@@ -132,7 +132,7 @@ bool shown_alike(std::string_view text) {
     if (special_in_cmd(c) && c != '(' && c != ')') return false;
     size += c == '%' ? 2 : 1;
   }
-  return size <= kLineMax;
+  return size <= kMaxStringLength;
 }
 
 ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& line) {

@@ -1,21 +1,9 @@
 // The line conversion with a target's --exact form: no character of a text
 // line is lost to the 255-character rule.
-#include <limits>
-
-#include "dialogue/screen.h"
 #include "lineconv/convert_lines.h"
 
 namespace txt2 {
 namespace {
-
-constexpr std::int32_t kMaxCount = std::numeric_limits<std::int16_t>::max();
-
-ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) {
-    if (ErrorNumber e = output.write_line(line); e != kOk) return e;
-  }
-  return kOk;
-}
 
 // One text line, read in pieces of at most 255 characters (the first piece
 // is the whole line when it is no longer) and handed to the form's writer.
@@ -47,22 +35,14 @@ ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutp
     ExactLine line;
     if (ErrorNumber e = convert_whole_line(input, output, form, line); e != kOk) return e;
     lines += line.lines;
-    if (lines > kMaxCount) return kArithmeticOverflow;
+    if (lines > kMaxLineCount) return kArithmeticOverflow;
     if (!line.exact) ++not_shown;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
-  if (ErrorNumber e = write_fixed_lines(output, form.footer_lines); e != kOk) return e;
-  if (ErrorNumber e = input.close(); e != kOk) return e;
-  if (ErrorNumber e = output.close(); e != kOk) return e;
-  int fixed = static_cast<int>(form.header_lines.size() + form.footer_lines.size());
-  if (ErrorNumber e = show_report(platform, output_name, static_cast<std::int16_t>(lines), fixed);
-      e != kOk) {
-    return e;
-  }
-  if (not_shown > 0) {
-    show_line(platform, lines_warning(format.identity.label, kNotShownWith, not_shown));
-  }
-  return kOk;
+  const int fixed = static_cast<int>(form.header_lines.size() + form.footer_lines.size());
+  return end_conversion(platform, input, output, format, output_name,
+                        {form.footer_lines, static_cast<std::int16_t>(lines), fixed, not_shown,
+                         kNotShownWith});
 }
 
 }  // namespace txt2

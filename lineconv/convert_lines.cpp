@@ -9,14 +9,7 @@
 namespace txt2 {
 namespace {
 
-constexpr int kMaxCount = std::numeric_limits<std::int16_t>::max();
-
-ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) {
-    if (ErrorNumber e = output.write_line(line); e != kOk) return e;
-  }
-  return kOk;
-}
+static_assert(kMaxLineCount == std::numeric_limits<std::int16_t>::max());
 
 // A format's prefix and suffix as 16-byte words (every format's fit one):
 // each is copied to a line with one load and one store.
@@ -83,6 +76,29 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
 
 }  // namespace
 
+ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    if (ErrorNumber e = output.write_line(line); e != kOk) return e;
+  }
+  return kOk;
+}
+
+ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
+                           const TargetFormat& format, std::string_view output_name,
+                           const ConversionEnd& end) {
+  if (ErrorNumber e = write_fixed_lines(output, end.footer_lines); e != kOk) return e;
+  if (ErrorNumber e = input.close(); e != kOk) return e;
+  if (ErrorNumber e = output.close(); e != kOk) return e;
+  if (ErrorNumber e = show_report(platform, output_name, end.line_count, end.fixed_lines);
+      e != kOk) {
+    return e;
+  }
+  if (end.not_shown > 0) {
+    show_line(platform, lines_warning(format.identity.label, end.not_shown_text, end.not_shown));
+  }
+  return kOk;
+}
+
 ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_line) {
   ComposedLine line;
   std::size_t room = kMaxStringLength;
@@ -118,21 +134,13 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
     if (ErrorNumber e = convert_line(input, output, format, frame, not_shown); e != kOk) {
       return e;
     }
-    if (line_count == kMaxCount) return kArithmeticOverflow;
+    if (line_count == kMaxLineCount) return kArithmeticOverflow;
     ++line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
-  if (ErrorNumber e = write_fixed_lines(output, format.footer_lines); e != kOk) return e;
-  if (ErrorNumber e = input.close(); e != kOk) return e;
-  if (ErrorNumber e = output.close(); e != kOk) return e;
-  if (ErrorNumber e = show_report(platform, output_name, line_count, fixed_lines(format));
-      e != kOk) {
-    return e;
-  }
-  if (not_shown > 0) {
-    show_line(platform, lines_warning(format.identity.label, kNotShownWithout, not_shown));
-  }
-  return kOk;
+  return end_conversion(platform, input, output, format, output_name,
+                        {format.footer_lines, line_count, fixed_lines(format), not_shown,
+                         kNotShownWithout});
 }
 
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count) {
@@ -147,7 +155,7 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name,
                         std::int16_t line_count, int fixed_lines) {
   BoundedString count_line = BoundedString::join({kReportCount, shown_name(output_name), " : "});
   int lines = line_count + fixed_lines;
-  if (lines > kMaxCount) {
+  if (lines > kMaxLineCount) {
     show_after_break_check(platform, count_line);
     return kArithmeticOverflow;
   }

@@ -47,6 +47,29 @@ TextBuffer lines_warning(std::string_view label, std::string_view what, std::int
 ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
                                   const TargetFormat& format, std::string_view output_name);
 
+// A count of lines: signed 16 bits, as on DOS.
+constexpr int kMaxLineCount = 32767;
+
+// Each line followed by CR LF.
+ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);
+
+// How a conversion ends, once its text lines are written: the footer lines,
+// the counts for the report, and the text lines not shown as they are, for
+// the warning of `not_shown_text` (kNotShownWithout or kNotShownWith).
+struct ConversionEnd {
+  std::span<const std::string_view> footer_lines;
+  std::int16_t line_count = 0;
+  int fixed_lines = 0;
+  std::int32_t not_shown = 0;
+  std::string_view not_shown_text;
+};
+
+// Writes the footer lines, closes the input and then the output, shows the
+// report and, when some text lines are not shown as they are, the warning.
+ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
+                           const TargetFormat& format, std::string_view output_name,
+                           const ConversionEnd& end);
+
 // "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
 // gives 215 when N passes 32767, after the text up to " : ".
 ErrorNumber show_report(Platform& platform, std::string_view output_name,

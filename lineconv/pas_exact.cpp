@@ -11,7 +11,6 @@ constexpr std::string_view kWrite = "WRITE(";
 constexpr std::string_view kWriteLine = "WRITELN(";
 constexpr std::string_view kClose = ");";
 constexpr std::size_t kRoom = kMaxStringLength - kWriteLine.size() - kClose.size();
-constexpr std::uint8_t kTab = 0x09;
 
 // A byte as it stands in the constant: inside apostrophes (an apostrophe
 // doubled), or a control byte as #n outside them. Gives its size; `quoted`
@@ -22,10 +21,7 @@ std::size_t token_of(std::uint8_t byte, bool& quoted, char* out) {
     if (quoted) out[size++] = '\'';
     quoted = false;
     out[size++] = '#';
-    if (byte >= 100) out[size++] = static_cast<char>('0' + byte / 100);
-    if (byte >= 10) out[size++] = static_cast<char>('0' + byte / 10 % 10);
-    out[size++] = static_cast<char>('0' + byte % 10);
-    return size;
+    return size + put_decimal(byte, out + size);
   }
   if (!quoted) out[size++] = '\'';
   quoted = true;

@@ -9,8 +9,6 @@
 namespace txt2 {
 namespace {
 
-constexpr std::uint8_t kTab = 0x09;
-
 constexpr bool is_marked_control(std::uint8_t byte) {
   return is_control_byte(byte) && byte != kTab;
 }

@@ -9,6 +9,8 @@ namespace txt2 {
 
 // A control byte: 0x00 to 0x1F and 0x7F.
 constexpr bool is_control_byte(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+// The one control byte every target shows as it is in the default form.
+constexpr std::uint8_t kTab = 0x09;
 
 // C: no double quote, backslash, percent sign, "??" (a trigraph) or control
 // byte other than tab.
