@@ -12,24 +12,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 ErrorNumber last_error() { return dos_error_from_win32(GetLastError()); }
 
-// Whether `file` is a regular file on a disk, and its volume and file
-// index, which tell a file whatever its name.
-bool identify(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// Which file a handle is open on: its volume and its index there.
-struct FileIdentity {
-  ULONGLONG volume = 0;  // 0: the system did not say
-  ULONGLONG index[2] = {};
-};
-
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.index[0] == b.index[0] && a.index[1] == b.index[1] &&
          (a.volume == b.volume || a.volume == 0 || b.volume == 0);
@@ -62,6 +44,13 @@ ErrorNumber regular_identity(HANDLE file, bool& regular, FileIdentity& identity)
   static_assert(sizeof id.FileId.Identifier == sizeof identity.index);
   memcpy(identity.index, id.FileId.Identifier, sizeof identity.index);
   return kOk;
+}
+
+// The identity of `file` when it is a regular file on a disk; false for
+// anything else, and where the system cannot tell.
+bool identify(HANDLE file, FileIdentity& identity) {
+  bool regular = false;
+  return regular_identity(file, regular, identity) == kOk && regular;
 }
 
 }  // namespace
@@ -130,14 +119,14 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool&
   if (file == INVALID_HANDLE_VALUE) return last_error();
   bool made = GetLastError() != ERROR_ALREADY_EXISTS;
   handle = keep(file);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!identify(file, info)) return kOk;
+  FileIdentity identity;
+  if (!identify(file, identity)) return kOk;
   if (made) {
     unwritten_name_ = wide;
-    unwritten_info_ = info;
+    unwritten_identity_ = identity;
   }
   // The file an earlier open of the run made, opened again.
-  if (!unwritten_name_.empty() && same_identity(info, unwritten_info_)) {
+  if (!unwritten_name_.empty() && same_file(identity, unwritten_identity_)) {
     unwritten_ = handle;
     created = true;
   }
@@ -157,15 +146,15 @@ void Win32FileSystem::remove_unwritten() {
   if (unwritten_name_.empty()) return;
   // The run's own open shares no deletion: it goes first.
   if (unwritten_ >= 0) close(unwritten_);
-  // The name itself, not what a link there leads to; the file is deleted
-  // through the very handle that showed it is the one made.
+  // The name itself, not what a link there leads to (a link is a file of
+  // its own, with an identity of its own); the file is deleted through the
+  // very handle that showed it is the one made.
   HANDLE named = CreateFileW(unwritten_name_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   unwritten_name_.clear();
   if (named == INVALID_HANDLE_VALUE) return;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (identify(named, info) && same_identity(info, unwritten_info_) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  FileIdentity identity;
+  if (identify(named, identity) && same_file(identity, unwritten_identity_)) {
     FILE_DISPOSITION_INFO disposition = {TRUE};
     SetFileInformationByHandle(named, FileDispositionInfo, &disposition, sizeof disposition);
   }
@@ -225,8 +214,8 @@ bool Win32FileSystem::is_device(Handle handle) {
 }
 
 bool Win32FileSystem::is_regular_file(Handle handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return identify(native(handle), info);
+  FileIdentity identity;
+  return identify(native(handle), identity);
 }
 
 ErrorNumber Win32FileSystem::close(Handle handle) {

@@ -12,6 +12,12 @@
 
 namespace txt2 {
 
+// Which file a handle is open on: its volume and its index there.
+struct FileIdentity {
+  ULONGLONG volume = 0;  // 0: the system did not say
+  ULONGLONG index[2] = {};
+};
+
 class Win32FileSystem : public FileSystem {
  public:
   Win32FileSystem();
@@ -45,7 +51,7 @@ class Win32FileSystem : public FileSystem {
   // The file this run made and has not written to: its name, its volume
   // and file index, and the handle open on it (-1 once released).
   std::wstring unwritten_name_;
-  BY_HANDLE_FILE_INFORMATION unwritten_info_ = {};
+  FileIdentity unwritten_identity_;
   Handle unwritten_ = -1;
   // What the console gave and the reads have not yet taken: there is one
   // console, whichever handle reads it.
