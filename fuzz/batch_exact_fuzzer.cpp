@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lineconv/batch_exact.h"
+#include "lineconv/target_format.h"
 #include "platform/testing/fake_platform.h"
 
 namespace {
@@ -80,14 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   txt2::ExactLine line;
   for (std::size_t cut : cuts) {
     if (cut == 0 || cut >= chunks.size()) break;
-    check(txt2::bat_exact_form.write(output, chunks.substr(0, cut), false, line) == txt2::kOk);
+    check(txt2::bat_format.exact_form->write(output, chunks.substr(0, cut), false, line) ==
+          txt2::kOk);
     chunks.remove_prefix(cut);
   }
   while (chunks.size() > 255) {
-    check(txt2::bat_exact_form.write(output, chunks.substr(0, 255), false, line) == txt2::kOk);
+    check(txt2::bat_format.exact_form->write(output, chunks.substr(0, 255), false, line) ==
+          txt2::kOk);
     chunks.remove_prefix(255);
   }
-  check(txt2::bat_exact_form.write(output, chunks, true, line) == txt2::kOk);
+  check(txt2::bat_format.exact_form->write(output, chunks, true, line) == txt2::kOk);
   check(output.close() == txt2::kOk);
 
   std::string_view file = fake.files.files["out"];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lineconv/convert_lines.h"
+#include "lineconv/testing/compose_line.h"
 #include "platform/testing/fake_platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lineconv/convert_lines.h"
-#include "lineconv/exact_readback.h"
+#include "lineconv/testing/exact_readback.h"
 #include "platform/testing/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,4 +1,4 @@
-#include "lineconv/convert_lines.h"
+#include "lineconv/testing/compose_line.h"
 
 #include <gtest/gtest.h>
 

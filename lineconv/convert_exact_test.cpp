@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lineconv/convert_lines.h"
-#include "lineconv/exact_readback.h"
+#include "lineconv/testing/exact_readback.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

@@ -117,13 +117,6 @@ ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_li
   return line;
 }
 
-BoundedString compose_line(const TargetFormat& format, std::string_view text_line) {
-  BoundedString line;
-  ComposedLine pieces = compose_pieces(format, text_line);
-  for (std::string_view piece : pieces.view()) line.append(piece);
-  return line;
-}
-
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
                           const TargetFormat& format, std::string_view output_name) {
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;

@@ -14,11 +14,8 @@ namespace txt2 {
 constexpr std::string_view kReportCount = "Ilosc lini w pliku ";
 constexpr std::string_view kReportDone = "Konwersja zostala zakonczona pomyslnie.";
 
-// The output line for one text line: the empty-line form, or prefix, text
-// and suffix joined and cut to 255 characters.
-BoundedString compose_line(const TargetFormat& format, std::string_view text_line);
-
-// The same line as its pieces, already cut, for writing without joining.
+// The output line for one text line as its pieces, already cut: the
+// empty-line form, or prefix, text and suffix cut to 255 characters.
 struct ComposedLine {
   std::string_view pieces[3];
   std::size_t count = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lineconv/testing/compose_line.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

@@ -1,15 +1,48 @@
-// The line converters, each a constant record.
+// The line converters, each a constant record, and what their targets
+// share: the record, the --exact form's writer, and the byte rules the
+// source targets use. Each target's own file (cpp_target.cpp,
+// pas_target.cpp, bas_target.cpp, bat_target.cpp, script_targets.cpp)
+// holds its record, its default lines, its warning rule and its writer.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dialogue/converter_identity.h"
-#include "lineconv/exact_form.h"
+#include "text/text_output.h"
 
 namespace txt2 {
+
+// The state of one text line being written, across the chunks it is read in.
+struct ExactLine {
+  bool first = true;        // the next chunk starts the text line
+  bool exact = true;        // false once a character could not be shown as it is
+  std::int32_t lines = 0;   // output lines written for this text line so far
+  std::uint32_t state = 0;  // the form's own, 0 at the start of each text line
+};
+
+// Writes the output lines of `chunk`, the next piece of one text line; `last` comes
+// with the chunk that ends the text line (a chunk may be empty only then). A text line
+// of at most 255 characters comes whole, as one chunk with `first` and `last`; a longer
+// one in chunks of at most 255 characters, cut anywhere. Every output line written is
+// at most 255 characters before its CR LF; `line.lines` counts them; the writer sets
+// `line.first` to false after the first chunk.
+using ExactWriter = ErrorNumber (*)(TextOutput& output, std::string_view chunk, bool last,
+                                    ExactLine& line);
+
+// The --exact form of a target: its fixed lines and its writer of text lines.
+struct ExactForm {
+  std::span<const std::string_view> header_lines;
+  std::span<const std::string_view> footer_lines;
+  ExactWriter write;
+};
 
 // The constant description of one line converter: the program and the
 // output it writes. Each program's report counts its fixed lines, the
@@ -53,5 +86,52 @@ extern const TargetFormat log_format;
 // The six, in the order of their programs.
 inline constexpr const TargetFormat* line_formats[] = {&cpp_format, &pas_format, &bas_format,
                                                        &bat_format, &kvt_format, &log_format};
+
+// A control byte: 0x00 to 0x1F and 0x7F.
+constexpr bool is_control_byte(std::uint8_t byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+// The tab: printf passes it on as it is; Pascal's Crt and bwBASIC move to
+// tab stops of their own, in the default form and the exact one alike.
+constexpr std::uint8_t kTab = 0x09;
+
+// A byte's value in decimal, without leading zeros, put at `out`; gives how
+// many digits (1 to 3): the n of Pascal's #n and BASIC's CHR$(n).
+inline std::size_t put_decimal(std::uint8_t byte, char* out) {
+  std::size_t size = 0;
+  if (byte >= 100) out[size++] = static_cast<char>('0' + byte / 100);
+  if (byte >= 10) out[size++] = static_cast<char>('0' + byte / 10 % 10);
+  out[size++] = static_cast<char>('0' + byte % 10);
+  return size;
+}
+
+// How many leading bytes of `text` are known to hold none of `Marks` and no
+// control byte (a tab aside when `TabShown`), looked at 32 and then 16 at a
+// time: the line is in the cache already, and most lines hold none. Without
+// SSE2 none are known, and the caller looks at every byte.
+template <bool TabShown, std::uint8_t... Marks>
+std::size_t clean_prefix([[maybe_unused]] std::string_view text) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i marks[] = {_mm_set1_epi8(static_cast<char>(Marks))...};
+  auto hits = [&](std::size_t from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    // 0x00 to 0x1F (as unsigned bytes) or 0x7F.
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del));
+    for (const __m128i& mark : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, mark));
+    if constexpr (TabShown) {
+      hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kTab))), hit);
+    }
+    return hit;
+  };
+  for (; at + 32 <= text.size(); at += 32) {
+    if (_mm_movemask_epi8(_mm_or_si128(hits(at), hits(at + 16))) != 0) return at;
+  }
+  if (at + 16 <= text.size() && _mm_movemask_epi8(hits(at)) == 0) at += 16;
+#endif
+  return at;
+}
 
 }  // namespace txt2

@@ -202,7 +202,7 @@ def test_cmd_shows_each_line_and_creates_nothing(wine_prefix, tmp_path, options)
 
 
 def shows_tool():
-    path = os.path.join(BIN, "..", "lineconv", "txt2_batch_shows")
+    path = os.path.join(BIN, "..", "lineconv", "testing", "txt2_batch_shows")
     if not os.path.exists(path):
         pytest.fail(f"{path} is not built")
     return path
@@ -238,7 +238,7 @@ def test_what_the_default_form_is_said_to_show_cmd_shows(default_shown, wine_pre
 
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
-REAL_TEXTS = ["README.md", "scripts/test", "lineconv/batch_exact.cpp", "tests/conftest.py"]
+REAL_TEXTS = ["README.md", "scripts/test", "lineconv/bat_target.cpp", "tests/conftest.py"]
 
 
 def real_text(name):

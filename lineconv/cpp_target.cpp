@@ -1,14 +1,40 @@
-#include "lineconv/cpp_lines.h"
-#include "lineconv/source_exact.h"
-#include "lineconv/source_marks.h"
+// The C program: one printf for each text line, or with --exact printf
+// pieces that print every byte as it is.
+#include "lineconv/target_format.h"
 
 namespace txt2 {
 namespace {
 
-constexpr std::string_view kHeader[] = {kCppInclude, "int main (void)", kCppTitle, kCppCredit,
-                                        "", "{"};
-constexpr std::string_view kFooter[] = {"", "return 0;", "}"};
+constexpr std::string_view kInclude = "#include <stdio.h>";
+constexpr std::string_view kTitle =
+    "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */";
+constexpr std::string_view kCredit =
+    "/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */";
 
+constexpr std::string_view kHeader[] = {kInclude, "main ()", kTitle, kCredit, "", "{"};
+constexpr std::string_view kFooter[] = {"", "}"};
+
+std::uint8_t byte_at(std::string_view text, std::size_t i) {
+  return static_cast<std::uint8_t>(text[i]);
+}
+
+// No double quote, backslash, percent sign, "??" (a trigraph) or control
+// byte other than tab.
+bool shows_exactly(std::string_view text) {
+  for (std::size_t i = clean_prefix<true, '"', '\\', '%', '?'>(text); i < text.size(); ++i) {
+    std::uint8_t byte = byte_at(text, i);
+    if (byte == '"' || byte == '\\' || byte == '%' || (is_control_byte(byte) && byte != kTab)) {
+      return false;
+    }
+    if (byte == '?' && i + 1 < text.size() && text[i + 1] == '?') return false;
+  }
+  return true;
+}
+
+// The --exact form: every character the string or printf would read as its
+// own escaped, so that each byte prints as it is; the program returns 0.
+constexpr std::string_view kExactHeader[] = {kInclude, "int main (void)", kTitle, kCredit, "", "{"};
+constexpr std::string_view kExactFooter[] = {"", "return 0;", "}"};
 constexpr std::string_view kOpen = "printf (\"";
 constexpr std::string_view kPieceEnd = "\");";
 constexpr std::string_view kLineEnd = "\\n\");";
@@ -77,8 +103,20 @@ ErrorNumber write_cpp(TextOutput& output, std::string_view chunk, bool last, Exa
   return kOk;
 }
 
+const ExactForm exact_form{kExactHeader, kExactFooter, write_cpp};
+
 }  // namespace
 
-const ExactForm cpp_exact_form{kHeader, kFooter, write_cpp};
+constexpr TargetFormat cpp_format{
+    {"Konwerter plikow tekstowych na pliki CPP v 1.0", "Podaj nazwe pliku CPP >>", "txt2cpp", "CPP",
+     "program w jezyku C z jednym printf na kazda linie tekstu"},
+    kHeader,
+    "printf (\"",
+    "\\n\");",
+    std::nullopt,
+    kFooter,
+    shows_exactly,
+    &exact_form};
+static_assert(frame_fits(cpp_format));
 
 }  // namespace txt2

@@ -1,4 +1,4 @@
-#include "lineconv/batch_exact.h"
+#include "lineconv/target_format.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +35,11 @@ TEST(BatShowsExactly, WhatEchoShowsAsItIsInBothInterpreters) {
       {"255 characters", std::string(255, 'x'), true},
   };
   const char* special[] = {"%", "<", ">", "|", "&", "^"};
-  for (const auto& c : cases) EXPECT_EQ(bat_shows_exactly(c.text), c.exact) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(bat_format.shows_exactly(c.text), c.exact) << c.name;
   for (std::string s : special) {
     for (std::string text : {s, s + s, s + "ab", "ab" + s, "a" + s + "b", "\"a" + s + "b\"",
                              s + "<>|&^%"}) {
-      EXPECT_FALSE(bat_shows_exactly(text)) << text;
+      EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
     }
   }
 }
@@ -52,10 +52,10 @@ TEST(BatShowsExactly, EchoWordsBlanksAndControlBytesAreNot) {
       "a ", "a\t", "x  ",                                       // DOS drops them
       std::string(1, '\0'), "a\x01" "b", "\x07", "a\x08", "\x0b", "\x1b[1m", "\x1f",
   };
-  for (const std::string& text : texts) EXPECT_FALSE(bat_shows_exactly(text)) << text;
+  for (const std::string& text : texts) EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
 }
 
-// The lines bat_exact_form writes for one text line, cut into chunks of the
+// The lines bat_format.exact_form writes for one text line, cut into chunks of the
 // given sizes (the rest in one), and whether it counted the line as exact.
 struct Written {
   std::vector<std::string> lines;
@@ -69,10 +69,10 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
   ExactLine line;
   std::string_view rest = text;
   for (std::size_t cut : cuts) {
-    EXPECT_EQ(bat_exact_form.write(output, rest.substr(0, cut), false, line), kOk);
+    EXPECT_EQ(bat_format.exact_form->write(output, rest.substr(0, cut), false, line), kOk);
     rest.remove_prefix(cut);
   }
-  EXPECT_EQ(bat_exact_form.write(output, rest, true, line), kOk);
+  EXPECT_EQ(bat_format.exact_form->write(output, rest, true, line), kOk);
   EXPECT_EQ(output.close(), kOk);
   Written written{{}, line.exact};
   std::string_view file = fake.files.files["out"];

@@ -1,4 +1,4 @@
-#include "lineconv/source_marks.h"
+#include "lineconv/target_format.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ struct Shown {
 };
 
 Shown shown(std::string_view text) {
-  return {cpp_shows_exactly(text), pas_shows_exactly(text), bas_shows_exactly(text)};
+  return {cpp_format.shows_exactly(text), pas_format.shows_exactly(text),
+          bas_format.shows_exactly(text)};
 }
 
 TEST(SourceMarks, EachTargetCountsTheCharactersItGivesAMeaningTo) {
@@ -60,7 +61,7 @@ TEST(SourceMarks, AMarkIsFoundAtEveryPlaceOfALongLine) {
       // A trigraph's two question marks, across the groups of sixteen too.
       if (at + 1 < length) {
         text[at] = text[at + 1] = '?';
-        EXPECT_FALSE(cpp_shows_exactly(text)) << length << " " << at;
+        EXPECT_FALSE(cpp_format.shows_exactly(text)) << length << " " << at;
       }
     }
   }

@@ -1,8 +1,19 @@
-#include "lineconv/source_exact.h"
-#include "lineconv/source_marks.h"
+// The BASIC program: one PRINT for each text line, or with --exact PRINT
+// pieces ending in ';' and a last PRINT, double quotes and control bytes as
+// CHR$(n).
+#include "lineconv/target_format.h"
 
 namespace txt2 {
 namespace {
+
+// No double quote, no control byte other than tab.
+bool shows_exactly(std::string_view text) {
+  for (std::size_t i = clean_prefix<true, '"'>(text); i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte == '"' || (is_control_byte(byte) && byte != kTab)) return false;
+  }
+  return true;
+}
 
 constexpr std::string_view kPrint = "PRINT ";
 constexpr std::string_view kGoesOn = ";";
@@ -55,8 +66,20 @@ ErrorNumber write_bas(TextOutput& output, std::string_view chunk, bool last, Exa
   return kOk;
 }
 
+const ExactForm exact_form{{}, {}, write_bas};
+
 }  // namespace
 
-const ExactForm bas_exact_form{{}, {}, write_bas};
+constexpr TargetFormat bas_format{
+    {"Konwerter plikow tekstowych na pliki BAS v 1.0", "Podaj nazwe pliku BAS >>", "txt2bas", "BAS",
+     "program w BASIC-u z jednym PRINT na kazda linie tekstu"},
+    {},
+    "PRINT \"",
+    "\"",
+    std::nullopt,
+    {},
+    shows_exactly,
+    &exact_form};
+static_assert(frame_fits(bas_format));
 
 }  // namespace txt2

@@ -1,11 +1,22 @@
-#include "lineconv/source_exact.h"
-#include "lineconv/source_marks.h"
+// The Pascal program: one WRITELN for each text line, or with --exact WRITE
+// pieces and a WRITELN, apostrophes doubled and control bytes as #n.
+#include "lineconv/target_format.h"
 
 namespace txt2 {
 namespace {
 
+// Both forms' fixed lines.
 constexpr std::string_view kHeader[] = {"Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN"};
 constexpr std::string_view kFooter[] = {"", "END."};
+
+// No apostrophe, no control byte other than tab.
+bool shows_exactly(std::string_view text) {
+  for (std::size_t i = clean_prefix<true, '\''>(text); i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte == '\'' || (is_control_byte(byte) && byte != kTab)) return false;
+  }
+  return true;
+}
 
 constexpr std::string_view kWrite = "WRITE(";
 constexpr std::string_view kWriteLine = "WRITELN(";
@@ -64,8 +75,20 @@ ErrorNumber write_pas(TextOutput& output, std::string_view chunk, bool last, Exa
   return kOk;
 }
 
+const ExactForm exact_form{kHeader, kFooter, write_pas};
+
 }  // namespace
 
-const ExactForm pas_exact_form{kHeader, kFooter, write_pas};
+constexpr TargetFormat pas_format{
+    {"Konwerter plikow tekstowych na pliki PAS v 1.0", "Podaj nazwe pliku PAS >>", "txt2pas", "PAS",
+     "program w Pascalu z jednym WRITELN na kazda linie tekstu"},
+    kHeader,
+    "WRITELN('",
+    "');",
+    std::nullopt,
+    kFooter,
+    shows_exactly,
+    &exact_form};
+static_assert(frame_fits(pas_format));
 
 }  // namespace txt2

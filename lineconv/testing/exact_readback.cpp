@@ -1,4 +1,4 @@
-#include "lineconv/exact_readback.h"
+#include "lineconv/testing/exact_readback.h"
 
 #include <string_view>
 

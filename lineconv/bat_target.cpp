@@ -1,4 +1,5 @@
-// The batch file's exact form.
+// The batch file: one echo for each text line, or with --exact the lines
+// below.
 //
 // DOS's command interpreter and Windows cmd read a batch line differently:
 //  - both: "%%" is "%"; "echo." followed by the text shows the text, even
@@ -38,10 +39,9 @@
 //    the line end, so a piece never ends in "/" when the next begins with "?".
 // A long text line is shown in DOS on as many lines as it takes (not exact);
 // cmd joins its pieces into one line.
-#include "lineconv/batch_exact.h"
-
 #include <cstddef>
 
+#include "lineconv/target_format.h"
 #include "strings/bounded_string.h"
 
 namespace txt2 {
@@ -63,19 +63,27 @@ constexpr std::string_view kCmdLineEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
 constexpr std::uint32_t kDosLineWritten = 1;  // DOS has shown some of the text
 constexpr std::uint32_t kEndsInBlank = 2;     // the text so far ends in a blank or tab
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // A byte that DOS drops from a batch line as it reads it.
-bool dos_drops(unsigned char c) { return c < 0x20 && c != 0x08 && c != '\t' && c != 0x1B; }
+bool dos_drops(unsigned char c) {
+  return c < 0x20 && c != 0x08 && c != '\t' && c != 0x1B;
+}
 
-bool redirects_in_dos(char c) { return c == '<' || c == '>' || c == '|'; }
+bool redirects_in_dos(char c) {
+  return c == '<' || c == '>' || c == '|';
+}
 
 // Characters cmd gives a meaning to outside quotes, besides "%" and the quote.
 bool special_in_cmd(char c) {
   return c == '&' || c == '^' || c == '(' || c == ')' || redirects_in_dos(c);
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool same_word(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -259,9 +267,11 @@ ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool las
   return out.write(output, line);
 }
 
-}  // namespace
-
-bool bat_shows_exactly(std::string_view text) {
+// Whether the default form's line "echo TEXT" (TEXT at most 255 characters,
+// as the default mode reads it, before the 255-character cut) shows TEXT as
+// it is in both DOS's command interpreter and Windows cmd: the warning
+// counts the lines where not.
+bool shows_exactly(std::string_view text) {
   if (text.empty()) return true;  // the empty line's own form, "echo."
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -272,6 +282,22 @@ bool bat_shows_exactly(std::string_view text) {
   return !is_echo_word(text);
 }
 
-const ExactForm bat_exact_form{kHeader, {}, write_text_line};
+constexpr std::string_view kEchoOff[] = {"@echo off"};
+
+const ExactForm exact_form{kHeader, {}, write_text_line};
+
+}  // namespace
+
+constexpr TargetFormat bat_format{
+    {"Konwerter plikow tekstowych na pliki BAT v 1.0", "Podaj nazwe pliku BAT >>", "txt2bat", "BAT",
+     "plik wsadowy DOS z jednym echo na kazda linie tekstu"},
+    kEchoOff,
+    "echo ",
+    "",
+    "echo.",
+    {},
+    shows_exactly,
+    &exact_form};
+static_assert(frame_fits(bat_format));
 
 }  // namespace txt2
