@@ -6,11 +6,12 @@
 namespace txt2 {
 namespace {
 
-// No double quote, no control byte other than tab.
+// No double quote, no control byte; a tab neither: bwBASIC turns it into
+// blanks, as in the --exact form.
 bool shows_exactly(std::string_view text) {
-  for (std::size_t i = clean_prefix<true, '"'>(text); i < text.size(); ++i) {
+  for (std::size_t i = clean_prefix<false, '"'>(text); i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte == '"' || (is_control_byte(byte) && byte != kTab)) return false;
+    if (byte == '"' || is_control_byte(byte)) return false;
   }
   return true;
 }

@@ -184,13 +184,14 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
     bool exact;
     std::string warning;
   } cases[] = {
-      // A line cut by the 255-character rule counts.
+      // A line cut by the 255-character rule counts; a tab counts in Pascal
+      // and BASIC in both forms.
       {cpp_format, false,
        "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"},
       {pas_format, false,
-       "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 2 (opcja --exact)\r\n"},
+       "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"},
       {bas_format, false,
-       "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 2 (opcja --exact)\r\n"},
+       "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"},
       {cpp_format, true, ""},
       // Crt moves a tab to stops of its own; bwBASIC turns it into blanks.
       {pas_format, true,

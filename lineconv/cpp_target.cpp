@@ -18,15 +18,24 @@ std::uint8_t byte_at(std::string_view text, std::size_t i) {
   return static_cast<std::uint8_t>(text[i]);
 }
 
-// No double quote, backslash, percent sign, "??" (a trigraph) or control
-// byte other than tab.
+// The third character of a trigraph: "??" and one of these is read as
+// another character. Any other "??" is two question marks.
+constexpr bool ends_trigraph(char c) {
+  return c == '=' || c == '/' || c == '\'' || c == '(' || c == ')' || c == '!' || c == '<' ||
+         c == '>' || c == '-';
+}
+
+// No double quote, backslash, percent sign, trigraph or control byte other
+// than tab (printf passes a tab on to the terminal's own stops).
 bool shows_exactly(std::string_view text) {
   for (std::size_t i = clean_prefix<true, '"', '\\', '%', '?'>(text); i < text.size(); ++i) {
     std::uint8_t byte = byte_at(text, i);
     if (byte == '"' || byte == '\\' || byte == '%' || (is_control_byte(byte) && byte != kTab)) {
       return false;
     }
-    if (byte == '?' && i + 1 < text.size() && text[i + 1] == '?') return false;
+    if (byte == '?' && i + 2 < text.size() && text[i + 1] == '?' && ends_trigraph(text[i + 2])) {
+      return false;
+    }
   }
   return true;
 }

@@ -9,11 +9,12 @@ namespace {
 constexpr std::string_view kHeader[] = {"Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN"};
 constexpr std::string_view kFooter[] = {"", "END."};
 
-// No apostrophe, no control byte other than tab.
+// No apostrophe, no control byte; a tab neither: Crt moves the cursor to
+// tab stops of its own, as in the --exact form.
 bool shows_exactly(std::string_view text) {
-  for (std::size_t i = clean_prefix<true, '\''>(text); i < text.size(); ++i) {
+  for (std::size_t i = clean_prefix<false, '\''>(text); i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte == '\'' || (is_control_byte(byte) && byte != kTab)) return false;
+    if (byte == '\'' || is_control_byte(byte)) return false;
   }
   return true;
 }

@@ -17,14 +17,15 @@ Shown shown(std::string_view text) {
           bas_format.shows_exactly(text)};
 }
 
-TEST(SourceMarks, EachTargetCountsTheCharactersItGivesAMeaningTo) {
+TEST(SourceTargets, EachTargetCountsTheCharactersItGivesAMeaningTo) {
   struct Case {
     std::string text;
     Shown shown;
   } cases[] = {
       {"", {true, true, true}},
       {"Ala ma kota, a kot ma Ale.", {true, true, true}},
-      {"tab\tinside", {true, true, true}},
+      // printf passes a tab on; Crt and bwBASIC move to stops of their own.
+      {"tab\tinside", {true, false, false}},
       {"a \"quote\"", {false, true, false}},
       {"\"", {false, true, false}},
       {"rock'n'roll", {true, false, true}},
@@ -34,7 +35,20 @@ TEST(SourceMarks, EachTargetCountsTheCharactersItGivesAMeaningTo) {
       {"why?", {true, true, true}},
       {"? ? ?", {true, true, true}},
       {"what?" "?!", {false, true, true}},
-      {"??", {false, true, true}},
+      // Two question marks are a trigraph only before one of nine characters.
+      {"??", {true, true, true}},
+      {"why??", {true, true, true}},
+      {"????", {true, true, true}},
+      {"?? x", {true, true, true}},
+      {"?" "?=", {false, true, true}},
+      {"?" "?/", {false, true, true}},
+      {"?" "?'", {false, false, true}},
+      {"?" "?(", {false, true, true}},
+      {"?" "?)", {false, true, true}},
+      {"?" "?<", {false, true, true}},
+      {"?" "?>", {false, true, true}},
+      {"?" "?-", {false, true, true}},
+      {"???" "?=", {false, true, true}},
       {std::string("nul\0byte", 8), {false, false, false}},
       {"bell\x07", {false, false, false}},
       {"\x1b[2J", {false, false, false}},
@@ -45,7 +59,7 @@ TEST(SourceMarks, EachTargetCountsTheCharactersItGivesAMeaningTo) {
   for (const Case& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
 }
 
-TEST(SourceMarks, AMarkIsFoundAtEveryPlaceOfALongLine) {
+TEST(SourceTargets, AMarkIsFoundAtEveryPlaceOfALongLine) {
   // The line is looked at sixteen bytes at a time, then byte by byte.
   for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 255}) {
     for (std::size_t at = 0; at < length; ++at) {
@@ -53,14 +67,16 @@ TEST(SourceMarks, AMarkIsFoundAtEveryPlaceOfALongLine) {
       EXPECT_TRUE(shown(text) == (Shown{true, true, true}));
       for (char mark : {'"', '\'', '\\', '%', '\x01', '\x1f', '\x7f', '\t', '?'}) {
         text[at] = mark;
-        bool control = (mark >= 0 && mark < 0x20 && mark != '\t') || mark == 0x7f;
-        Shown expected{!control && mark != '"' && mark != '\\' && mark != '%',
+        bool control = (mark >= 0 && mark < 0x20) || mark == 0x7f;
+        Shown expected{(!control || mark == '\t') && mark != '"' && mark != '\\' && mark != '%',
                        !control && mark != '\'', !control && mark != '"'};
         EXPECT_EQ(shown(text), expected) << length << " " << at << " " << int(mark);
       }
-      // A trigraph's two question marks, across the groups of sixteen too.
-      if (at + 1 < length) {
+      // A trigraph, across the groups of sixteen too.
+      if (at + 2 < length) {
         text[at] = text[at + 1] = '?';
+        EXPECT_TRUE(cpp_format.shows_exactly(text)) << length << " " << at;
+        text[at + 2] = '=';
         EXPECT_FALSE(cpp_format.shows_exactly(text)) << length << " " << at;
       }
     }

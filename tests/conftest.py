@@ -100,27 +100,7 @@ def com_image(text, pause):
     return image if len(image) <= 65024 else None
 
 
-# The characters each program source gives a meaning to, for the warning's
-# count of the lines its default form does not show as they are; and the
-# length of its prefix and suffix, since a line the 255-character rule cuts
-# counts too.
-SOURCE_MARKS = {"txt2cpp": (b'"\\%', 9, 5), "txt2pas": (b"'", 9, 3), "txt2bas": (b'"', 7, 1)}
 LABELS = {"txt2cpp": "CPP", "txt2pas": "PAS", "txt2bas": "BAS", "txt2bat": "BAT"}
-
-
-def is_control(byte):
-    return byte < 0x20 or byte == 0x7F
-
-
-def shown_as_is(program, line):
-    """Whether the default output line of a text line (whole, as the text holds
-    it) shows it as it is; the C, Pascal and BASIC targets."""
-    marks, prefix, suffix = SOURCE_MARKS[program]
-    if prefix + len(line) + suffix > 255:
-        return False
-    if any(b in marks or (is_control(b) and b != 9) for b in line):
-        return False
-    return not (program == "txt2cpp" and b"??" in line)
 
 
 def warning_without_exact(program, count):

@@ -9,8 +9,7 @@ import subprocess
 
 import pytest
 
-from conftest import (need, run, shown_as_is, text_lines, warning_with_exact,
-                      warning_without_exact)
+from conftest import need, run, text_lines, warning_with_exact, warning_without_exact
 
 REPORT_END = b"Konwersja zostala zakonczona pomyslnie.\r\n"
 SOURCES = ["txt2cpp", "txt2pas", "txt2bas"]
@@ -140,14 +139,83 @@ def check_exact_run(folder, program, lines, *options, text=None):
         assert printed(folder, program, command) == expected_print(program, shown), command
 
 
+def run_default(folder, program, source):
+    """Builds and runs a default file where it runs; gives what it prints as
+    the text lines would be, or None when it does not build or run."""
+    if program == "txt2cpp":
+        need("gcc")
+        # C89, the language the file is written in (main without int, and
+        # trigraphs).
+        command = ["gcc", "-std=c89", "-w", "-o", "prog", source]
+    elif program == "txt2pas":
+        need("fpc")
+        command = ["fpc", "-Mtp", source]
+    else:
+        need("bwbasic")
+        (folder / "profile.bas").write_text("WIDTH 255\n")
+        command = None
+    if command and subprocess.run(command, cwd=folder, capture_output=True).returncode != 0:
+        return None
+    run_it = {"txt2cpp": ["./prog"], "txt2pas": ["./" + source[:-4]],
+              "txt2bas": ["bwbasic", source]}[program]
+    r = subprocess.run(run_it, cwd=folder, capture_output=True, timeout=60,
+                       stdin=subprocess.DEVNULL, start_new_session=True)
+    out = r.stdout
+    # The default C program's main returns no value: its exit status is
+    # whatever was left; a signal still tells that it failed.
+    if r.returncode < 0 or (r.returncode != 0 and program != "txt2cpp"):
+        return None
+    if program == "txt2pas":
+        out = out.replace(b"\r", b"")
+    if program == "txt2bas":
+        if b"\r \n" not in out or not out.endswith(b"bwBASIC: "):
+            return None
+        out = out.split(b"\r \n", 1)[1][:-len(b"bwBASIC: ")]
+    return out
+
+
+def unshowable(program, line):
+    """What no run can show as it is: a control byte other than a tab is
+    passed on, but a terminal shows no character for it; and printf's
+    reading of a "%" that starts no conversion is undefined, whatever this
+    C library prints."""
+    if any(b < 0x20 and b != 9 or b == 0x7F for b in line):
+        return True
+    return program == "txt2cpp" and b"%" in line
+
+
+def default_warning_count(warning, program):
+    if not warning:
+        return 0
+    head = warning_without_exact(program, 0)[:-len(b"0 (opcja --exact)\r\n")]
+    assert warning.startswith(head) and warning.endswith(b" (opcja --exact)\r\n"), warning
+    return int(warning[len(head):-len(b" (opcja --exact)\r\n")])
+
+
 @pytest.mark.parametrize("program", SOURCES)
 @pytest.mark.parametrize("kind", ["short", "long"])
 def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, program, kind):
+    """Each line alone through the default file where it runs: the warning
+    counts it exactly when what the file prints is not the line."""
     lines = short_lines(program) if kind == "short" else long_lines()
+    source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
+    not_shown = []
+    wrong = []
+    for n, line in enumerate(lines):
+        folder = tmp_path / str(n)
+        folder.mkdir()
+        counted = default_warning_count(convert(folder, program, line + b"\r\n", source),
+                                        program)
+        printed_text = run_default(folder, program, source)
+        shown = printed_text == expected_print(program, [line]) and not unshowable(program, line)
+        if counted != (0 if shown else 1):
+            wrong.append((line, counted, printed_text))
+        not_shown.append(not shown)
+    assert wrong == []
+    assert any(not_shown)
+    # Together, the warning counts them all.
     warning = convert(tmp_path, program, b"\r\n".join(lines), "out")
-    count = sum(not shown_as_is(program, line) for line in lines)
-    assert count > 0
-    assert warning == warning_without_exact(program, count)
+    assert warning == warning_without_exact(program, sum(not_shown))
     # The default file is what it always was: one line per text line, cut.
     assert len((tmp_path / "out").read_bytes().split(b"\r\n")) - 1 == len(lines) + \
         {"txt2cpp": 8, "txt2pas": 5, "txt2bas": 0}[program]

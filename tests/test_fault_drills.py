@@ -8,8 +8,8 @@ import subprocess
 
 import pytest
 
-from conftest import (LINE_CONVERTERS, SOURCE_MARKS, com_image, dos_text, pause_word, run,
-                      shown_as_is, text_lines, warning_without_exact)
+from conftest import (LABELS, LINE_CONVERTERS, com_image, dos_text, pause_word, run,
+                      text_lines)
 
 # What each line converter writes around a text line, for a model of the
 # whole output: header, prefix, suffix, empty-line form, footer.
@@ -69,14 +69,13 @@ def test_line_converters_on_any_bytes(tmp_path, program, name):
     assert (tmp_path / "out").read_bytes() == expected
     lines = expected.count(b"\r\n")
     report = b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines
-    if program in SOURCE_MARKS:
-        count = sum(not shown_as_is(program, line) for line in text_lines(text))
-        report += warning_without_exact(program, count) if count else b""
-    elif program == "txt2bat":
-        # Which lines echo does not show as they are, the batch file's own
-        # tests tell; here the warning's form.
-        report = re.escape(report) + rb"(Uwaga: liczba linii, ktorych plik BAT nie wyswietli " \
-            rb"dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n)?\Z"
+    if program in LABELS:
+        # Which lines a file does not show as they are, the runs of the
+        # files themselves tell (test_exact.py, test_batch_exact.py); here
+        # the warning's form.
+        report = re.escape(report) + rb"(Uwaga: liczba linii, ktorych plik " + \
+            LABELS[program].encode() + \
+            rb" nie wyswietli dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n)?\Z"
         assert re.search(report, r.stderr)
         return
     assert r.stderr.endswith(report)
