@@ -1,14 +1,17 @@
 """The examples of the README and the manual page, run as they are written
 there, in a folder of small sample files, without a terminal unless the
-example is about one. Each example must still stand in its document word for
-word, so that a changed example cannot leave its test behind."""
+example is about one; and the README's tour, run as a script on the texts in
+samples/, with what it writes run where it runs. Each example must still
+stand in its document word for word, so that a changed example cannot leave
+its test behind."""
 import os
 import re
 import shutil
+import subprocess
 
 import pytest
 
-from conftest import com_image, program, shell, text_lines
+from conftest import com_image, need, program, shell, text_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
@@ -17,7 +20,6 @@ LONG = b"a line of text\r\n" * 20000
 REPORT = (b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
           b"Ilosc lini w pliku notes.bat : 4\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
 NOTES_BAT = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
-CENA = b"Cena \"Lato'26\": 15% taniej\n"
 PAS_OF_NOTHING = b"Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n"
 
 
@@ -33,7 +35,8 @@ def manual(section=""):
         text = f.read()
     if section:
         text = text.split(".SH " + section + "\n", 1)[1].split("\n.SH ", 1)[0]
-    text = text.replace("\\(dq", '"').replace("\\-", "-")
+    text = re.sub(r"\\\[u([0-9A-F]{4})\]", lambda m: chr(int(m.group(1), 16)), text)
+    text = text.replace("\\(dq", '"').replace("\\-", "-").replace("\\e", "\\")
     return re.sub(r"^\.[A-Z]+ ", "", text, flags=re.M)
 
 
@@ -47,9 +50,8 @@ def work(tmp_path):
     (tmp_path / "hello.txt").write_bytes(HELLO)
     (tmp_path / "long.txt").write_bytes(LONG)
     (tmp_path / "latin2.txt").write_bytes(b"za\xbf\xf3\xb3\xe6\r\n")  # ISO 8859-2
-    (tmp_path / "cena.txt").write_bytes(CENA)
-    (tmp_path / "samples").mkdir()
-    shutil.copy(os.path.join(ROOT, "samples", "powitanie.txt"), tmp_path / "samples")
+    shutil.copytree(os.path.join(ROOT, "samples"), tmp_path / "samples")
+    shutil.copy(tmp_path / "samples" / "cena.txt", tmp_path)
     (tmp_path / "build").mkdir()
     os.symlink(os.path.abspath(os.path.dirname(program("txt2bat"))), tmp_path / "build" / "programs")
     return tmp_path
@@ -152,22 +154,22 @@ EXAMPLES = [
     # (command as written, documents that show it, answers, check)
     ("build/programs/txt2bat samples/powitanie.txt build/powitanie.bat && cat build/powitanie.bat",
      ["README"], b"", first_command),
-    ("txt2bat notes.txt notes.bat", ["README", "manual"], b"", both_names_given),
-    ("txt2pas", ["README"], b"notes.txt\nnotes.pas\n", asks_for_both_names),
-    ("txt2com hello.txt HELLO.COM 2", ["README", "manual"], b"", pause_2),
-    ('cat notes.txt | txt2kvt "" notes.kvt', ["README", "manual"], b"", from_the_pipe),
-    ("txt2bat -- -notes.txt", ["README"], b"", name_after_double_dash),
-    ("printf 'Zażółć gęślą jaźń\\n' | txt2bat --codepage=852 - zazolc.bat", ["README"], b"",
+    ("txt2bat notes.txt notes.bat", ["manual"], b"", both_names_given),
+    ("txt2pas", ["manual"], b"notes.txt\nnotes.pas\n", asks_for_both_names),
+    ("txt2com hello.txt HELLO.COM 2", ["manual"], b"", pause_2),
+    ('cat notes.txt | txt2kvt "" notes.kvt', ["manual"], b"", from_the_pipe),
+    ("txt2bat -- -notes.txt", ["manual"], b"", name_after_double_dash),
+    ("printf 'Zażółć gęślą jaźń\\n' | txt2bat --codepage=852 - zazolc.bat", ["manual"], b"",
      polish_for_dos),
-    ("txt2bat notes.txt /dev/stdout >&-", ["README"], b"", closed_standard_output),
-    ("txt2bat long.txt /dev/stdout | head -1", ["README"], b"", stopped_by_a_closed_pipe),
-    ("txt2bat --help > /dev/full", ["README"], b"", help_to_a_full_device),
+    ("txt2bat notes.txt /dev/stdout >&-", ["manual"], b"", closed_standard_output),
+    ("txt2bat long.txt /dev/stdout | head -1", ["manual"], b"", stopped_by_a_closed_pipe),
+    ("txt2bat --help > /dev/full", ["manual"], b"", help_to_a_full_device),
     ("txt2pas < /dev/null", ["manual"], b"", pascal_of_nothing),
-    ("txt2com hello.txt HELLO.COM -1", ["README"], b"", pause_0_from_a_word_that_is_no_option),
-    ("txt2bat *.txt", ["README"], b"", every_text_kept_from_a_slip),
-    ("txt2bat --codepage=852 latin2.txt - > out.bat", ["README"], b"", runtime_error_beside_the_output),
-    ("txt2bat notes.txt - >> notes.txt", ["README"], b"", the_text_kept_from_itself),
-    ("txt2bat notes.txt - 1<> notes.txt", ["README"], b"", the_text_kept_from_itself),
+    ("txt2com hello.txt HELLO.COM -1", ["manual"], b"", pause_0_from_a_word_that_is_no_option),
+    ("txt2bat *.txt", ["manual"], b"", every_text_kept_from_a_slip),
+    ("txt2bat --codepage=852 latin2.txt - > out.bat", ["manual"], b"", runtime_error_beside_the_output),
+    ("txt2bat notes.txt - >> notes.txt", ["manual"], b"", the_text_kept_from_itself),
+    ("txt2bat notes.txt - 1<> notes.txt", ["manual"], b"", the_text_kept_from_itself),
 ]
 
 
@@ -204,9 +206,11 @@ def test_example_does_what_its_document_says(work, command, documents, answers, 
 
 def commands_shown():
     """Every command the two documents show: the lines of the README's shell
-    blocks and its inline commands that run a program, and the manual page's
-    EXAMPLES."""
+    blocks (but those of the tour, which runs whole) and its inline commands
+    that run a program, and the manual page's EXAMPLES."""
     text = readme()
+    for heading in TOUR:
+        text = text.replace(section_of_readme(heading), "")
     shown = set()
     for block in re.findall(r"```sh\n(.*?)```", text, flags=re.S):
         for line in block.splitlines():
@@ -244,9 +248,9 @@ def test_pascal_of_nothing_at_a_terminal(work):
 
 
 def test_questions_at_the_terminal_and_the_text_from_the_pipe(work):
-    # The README: `cat a.txt | txt2bat` asks its questions on the terminal
+    # The manual: `cat a.txt | txt2bat` asks its questions on the terminal
     # and reads the text from the pipe.
-    assert AT_A_TERMINAL[1] in readme()
+    assert AT_A_TERMINAL[1] in manual()
     terminal = pytest.importorskip("test_terminal")
     (work / "a.txt").write_bytes(NOTES)
     t = terminal.Terminal(work, AT_A_TERMINAL[1] + "; echo rc=$?")
@@ -258,3 +262,60 @@ def test_questions_at_the_terminal_and_the_text_from_the_pipe(work):
     t.finish()
     assert "Ilosc lini w pliku a.bat : 4" in "\n".join(t.lines())
     assert (work / "a.bat").read_bytes() == NOTES_BAT
+
+
+# The README's tour: its sections' shell blocks, run in order as one script
+# in a folder laid out as the tree (samples/, build/programs/).
+TOUR = ["## A short tour", "## Running what they write"]
+ZNAKI = b"Wpisz <imie> | albo > nic, a potem & koniec."
+CENA_LINE = b"Cena \"Lato'26\": 15% taniej"
+
+
+def section_of_readme(heading):
+    return readme().split("\n" + heading + "\n", 1)[1].split("\n## ", 1)[0]
+
+
+def test_the_readme_tour_runs_as_written(work):
+    for tool in ["dosbox", "gcc", "fpc", "bwbasic"]:
+        need(tool)
+    script = ["set -e"]
+    for heading in TOUR:
+        for block in re.findall(r"```sh\n(.*?)```", section_of_readme(heading), flags=re.S):
+            script += [line for line in block.splitlines()
+                       if shutil.which("wine") or not line.startswith("wine ")]
+    env = dict(os.environ, HOME=str(work), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+               WINEPREFIX=str(work / "wine"), WINEDEBUG="-all")
+    try:
+        r = subprocess.run(["sh", "-c", "\n".join(script)], cwd=work, env=env, capture_output=True,
+                           stdin=subprocess.DEVNULL, timeout=300, start_new_session=True)
+    finally:
+        if shutil.which("wineserver"):
+            subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+    assert r.returncode == 0, r.stderr[-2000:]
+    tour = work / "build" / "tour"
+    samples = work / "samples"
+    powitanie = (samples / "powitanie.txt").read_bytes()
+    lines = text_lines(powitanie)
+    # What the tour says the first runs show and write.
+    assert b"Ilosc lini w pliku POWITAJ.BAT : 6\r\n" in r.stderr
+    assert (tour / "POWITAJ.BAT").read_bytes() == \
+        b"@echo off\r\n" + b"".join(b"echo " + line + b"\r\n" if line else b"echo.\r\n"
+                                    for line in lines)
+    assert (tour / "POWITAJ.COM").read_bytes() == com_image(powitanie, 1)
+    letter = text_lines((samples / "list.txt").read_bytes())
+    assert (tour / "list.kvt").read_bytes() == \
+        b"".join(b"PiszL " + line + b"\r\n" if line else b"Pisz\r\n" for line in letter) + \
+        b"koniec\r\n"
+    assert (tour / "LIST.BAT").read_bytes() == \
+        b"@echo off\r\n" + b"".join(b"echo " + line.decode().encode("cp852") + b"\r\n"
+                                    if line else b"echo.\r\n" for line in letter)
+    # Where they run: DOS types and echoes the greeting and shows < > | of
+    # the exact batch file quoted; gcc's, Free Pascal's and bwBASIC's
+    # programs print the price exactly, and so does cmd the line of signs.
+    assert (tour / "COM.OUT").read_bytes() == powitanie
+    assert (tour / "BAT.OUT").read_bytes() == b"".join(line + b"\r\n" for line in lines)
+    assert (tour / "ZNAKI.OUT").read_bytes() == \
+        re.sub(rb"[<>|]", lambda m: b'"' + m.group() + b'"', ZNAKI) + b"\r\n"
+    assert r.stdout.count(CENA_LINE + b"\n") >= 3
+    if shutil.which("wine"):
+        assert ZNAKI + b"\r\n" in r.stdout

@@ -1,0 +1,191 @@
+"""The facts the documents state, held to the programs: the version that
+--version prints, the code pages that --codepage accepts and the programs
+the build makes (the one list in CMakeLists.txt); and the Polish manual
+page held to the English one, section for section."""
+import os
+import re
+import subprocess
+
+import pytest
+
+from conftest import PROGRAMS, program
+
+ROOT = os.path.join(os.path.dirname(__file__), "..")
+ENGLISH_PAGE = "man/txt2.1"
+POLISH_PAGE = "man/pl/txt2.1"
+# Every document a user or a packager reads.
+DOCUMENTS = ["README.md", ENGLISH_PAGE, POLISH_PAGE, "windows/README.txt", "doc/DEVELOPING.md",
+             "bench/README.md", "debian/control", "debian/changelog"]
+
+
+def read(name):
+    with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+        return f.read()
+
+
+def plain(text):
+    """A document's words: roff's escapes and font changes undone, blanks
+    and line breaks as single blanks."""
+    text = re.sub(r"\\\[u([0-9A-F]{4})\]", lambda m: chr(int(m.group(1), 16)), text)
+    text = re.sub(r"\\f[BIRP]|\\&|\\c", "", text)
+    text = text.replace("\\-", "-").replace("\\(dq", '"').replace("\\e", "\\")
+    text = re.sub(r"\\[ ~]", " ", text)
+    text = re.sub(r"^\.[A-Za-z]+ ?", "", text, flags=re.M)
+    return " ".join(text.split())
+
+
+# --version
+
+
+@pytest.fixture(scope="module")
+def version():
+    versions = set()
+    for name in PROGRAMS:
+        r = subprocess.run([program(name), "--version"], capture_output=True, check=True,
+                           start_new_session=True)
+        m = re.fullmatch(rb"%s \(txt2\) (\d+(?:\.\d+)+)\r?\n" % name.encode(), r.stdout)
+        assert m, r.stdout
+        versions.add(m.group(1).decode())
+    assert len(versions) == 1, versions
+    return versions.pop()
+
+
+@pytest.mark.parametrize("page", [ENGLISH_PAGE, POLISH_PAGE])
+def test_each_manual_page_carries_the_version(version, page):
+    th = read(page).split("\n", 1)[0]
+    assert re.fullmatch(r'\.TH TXT2 1 "\d{4}-\d\d-\d\d" "txt2 %s" "[^"]+"' % re.escape(version),
+                        th), th
+
+
+def test_the_package_and_the_windows_readme_carry_the_version(version):
+    top = read("debian/changelog").split("\n", 1)[0]
+    assert re.match(r"txt2 \(%s(-[^)]*)?\) " % re.escape(version), top), top
+    assert read("windows/README.txt").split("\n", 1)[0] == f"txt2 {version} for Windows"
+
+
+@pytest.mark.parametrize("name", DOCUMENTS)
+def test_no_document_names_another_version(version, name):
+    # txt2 1.0.0, txt2 (1.0.0), txt2_1.0.0_amd64.deb, txt2-1.0.0-win64.zip.
+    named = set(re.findall(r"\btxt2[ _-]\(?(\d+(?:\.\d+)+)", plain(read(name))))
+    assert named <= {version}, named
+
+
+def test_both_pages_are_of_one_date():
+    dates = {re.search(r'"(\d{4}-\d\d-\d\d)"', read(page)).group(1)
+             for page in [ENGLISH_PAGE, POLISH_PAGE]}
+    assert len(dates) == 1, dates
+
+
+# --codepage
+
+# Numbers worth trying beyond the first two thousand: the Windows, Mac, ISO
+# and Unicode code pages a user might give.
+FAR_CODE_PAGES = [*range(1250, 1259), 10000, 10029, 20127, 20866, 21866,
+                  *range(28591, 28606), 65000, 65001]
+
+
+@pytest.fixture(scope="module")
+def accepted_code_pages():
+    """Every number below 2000 (and a few beyond) that --codepage takes,
+    asked of the program itself."""
+    numbers = " ".join(str(n) for n in [*range(2000), *FAR_CODE_PAGES])
+    script = ('for n in %s; do "$0" --codepage=$n /dev/null /dev/null </dev/null >/dev/null 2>&1'
+              ' && echo $n; done; true' % numbers)
+    r = subprocess.run(["sh", "-c", script, program("txt2bat")], capture_output=True, check=True,
+                       start_new_session=True, timeout=600)
+    pages = [int(n) for n in r.stdout.split()]
+    assert 852 in pages
+    return pages
+
+
+def code_page_lists(text):
+    """Every run of three or more numbers of 3 to 5 digits joined by commas
+    or a word such as "and" or "i": the lists of code pages."""
+    number = r"\d{3,5}"
+    joint = r"(?:,\s*(?:and\s+|i\s+|or\s+)?|\s+(?:and|i|or|albo|lub)\s+)"
+    runs = re.findall(r"\b%s(?:%s%s){2,}\b" % (number, joint, number), text)
+    return [[int(n) for n in re.findall(number, run)] for run in runs]
+
+
+@pytest.mark.parametrize("name", DOCUMENTS)
+def test_every_code_page_list_is_the_one_the_program_takes(accepted_code_pages, name):
+    lists = code_page_lists(plain(read(name)))
+    for listed in lists:
+        assert listed == accepted_code_pages
+    if name in ["README.md", ENGLISH_PAGE, POLISH_PAGE, "windows/README.txt"]:
+        assert lists, f"{name} lists no code pages"
+
+
+def test_a_list_with_a_page_too_many_is_seen():
+    # The test above would pass on a document it cannot read.
+    assert code_page_lists(plain("pages 437, 852 and 1250 work")) == [[437, 852, 1250]]
+    assert code_page_lists(plain("strony 437, 850\n  i 852;")) == [[437, 850, 852]]
+
+
+# The program list
+
+
+@pytest.mark.parametrize("name", ["README.md", ENGLISH_PAGE, POLISH_PAGE, "windows/README.txt",
+                                  "debian/control", "debian/changelog"])
+def test_each_document_names_the_programs_the_build_makes(name):
+    named = set(re.findall(r"\btxt2[a-z]+\b", read(name)))
+    assert named == set(PROGRAMS)
+
+
+@pytest.mark.parametrize("page", [ENGLISH_PAGE, POLISH_PAGE])
+def test_each_page_names_every_program_in_its_name_line(page):
+    names = re.search(r"^\.SH \S+\n(.+?) \\- ", read(page), flags=re.M).group(1)
+    assert names.split(", ") == PROGRAMS
+
+
+# The Polish page against the English one
+
+# The Polish heading of each English one, in the order both pages take.
+POLISH_HEADINGS = {
+    "NAME": "NAZWA", "SYNOPSIS": "SKŁADNIA", "DESCRIPTION": "OPIS",
+    "Text and lines": "Tekst i wiersze", "Dialogue": "Dialog", "txt2com": "txt2com",
+    "The file written": "Zapisywany plik",
+    "At a terminal and without one": "Przy terminalu i bez niego", "Windows": "Windows",
+    "OPTIONS": "OPCJE", "EXIT STATUS": "KOD WYJŚCIA", "ENVIRONMENT": "ŚRODOWISKO",
+    "FILES": "PLIKI", "EXAMPLES": "PRZYKŁADY", "SEE ALSO": "ZOBACZ TAKŻE",
+}
+
+
+def headings(text):
+    return [(level, title.strip('"'))
+            for level, title in re.findall(r"^\.(SH|SS) (.+)$", text, flags=re.M)]
+
+
+def test_the_polish_page_has_the_english_sections_in_their_order():
+    english = headings(read(ENGLISH_PAGE))
+    assert {title for _, title in english} == set(POLISH_HEADINGS), "a heading without its Polish"
+    assert headings(read(POLISH_PAGE)) == [(level, POLISH_HEADINGS[title])
+                                           for level, title in english]
+
+
+def section(text, title):
+    return re.split(r"^\.SH .*$", text.split(f'.SH "{title}"\n', 1)[1], maxsplit=1,
+                    flags=re.M)[0]
+
+
+def numbers(text):
+    """The numbers of a text, thousands written 32,760 or 32 760 alike."""
+    text = re.sub(r"(\d)[, ](\d{3})\b", r"\1\2", plain(text))
+    return set(re.findall(r"\d+", text))
+
+
+def test_the_polish_exit_status_has_every_code_and_limit_of_the_english():
+    english = section(read(ENGLISH_PAGE), "EXIT STATUS")
+    polish = section(read(POLISH_PAGE), "KOD WYJŚCIA")
+    codes = [re.findall(r"^\.TP\n(.+)$", text, flags=re.M) for text in (english, polish)]
+    assert [code for code in codes[0] if code.startswith(".B ")] == \
+        [code for code in codes[1] if code.startswith(".B ")]
+    assert numbers(polish) == numbers(english)
+
+
+def test_the_polish_page_states_the_numbers_of_the_english():
+    # Examples aside, whose file names differ, every number of one page is
+    # in the other: a limit, a code, a size, a count.
+    english = read(ENGLISH_PAGE).split(".SH EXAMPLES", 1)[0]
+    polish = read(POLISH_PAGE).split(".SH PRZYKŁADY", 1)[0]
+    assert numbers(polish) ^ numbers(english) == set()
