@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "dialogue/usage.h"
 #include "platform/testing/fake_platform.h"
 

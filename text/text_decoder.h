@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "text/code_page.h"
-#include "strings/text_buffer.h"
 #include "platform/files.h"
 
 namespace txt2 {
@@ -34,13 +33,5 @@ void restart(TextDecoder& decoder);
 // after the bytes before them have been handed on.
 ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
                           std::uint8_t* block, std::size_t size, std::size_t& got);
-
-// The noun after a count of characters, as Polish takes it: 1 znak; 2, 3,
-// 4, 22, 104 znaki; 0, 5, 11, 12, 13, 14, 25, 112 znakow.
-std::string_view characters_noun(std::uint64_t count);
-
-// "Uwaga: N znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?",
-// with the noun N takes.
-TextBuffer replacement_warning(unsigned code_page, std::uint64_t replaced);
 
 }  // namespace txt2
