@@ -31,7 +31,7 @@ void restart(TextDecoder& decoder);
 // file one call of kDecoderReadSize bytes at a time when the bytes held are used up.
 // `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
 // after the bytes before them have been handed on.
-ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
+[[nodiscard]] ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
                           std::uint8_t* block, std::size_t size, std::size_t& got);
 
 }  // namespace txt2

@@ -69,7 +69,8 @@ ErrorNumber finish(TextOutput& output) {
 }  // namespace
 
 ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
-  if (is_open) close();
+  // A file still open is let go first; how its close went is not this one's.
+  if (is_open) static_cast<void>(close());
   platform = &system;
   fill = 0;
   created = false;
