@@ -156,7 +156,8 @@ void TextOutput::release() {
   is_open = false;
   if (owns_handle) {
     owns_handle = false;
-    platform->files.close(handle);
+    // Let go as it stands: nothing is written, so no close error is asked.
+    static_cast<void>(platform->files.close(handle));
   }
 }
 
