@@ -29,17 +29,18 @@ class FileSystem {
   // run made). A made file that the run ends without writing to is removed
   // by `remove_unwritten` (and, where the system ends the process by a
   // signal, on that way out too).
-  [[nodiscard]] virtual ErrorNumber create(std::string_view name, Handle& handle, bool& created) = 0;
+  [[nodiscard]] virtual ErrorNumber create(std::string_view name, Handle& handle,
+                                           bool& created) = 0;
   // Cuts the file open on `handle` to 0 bytes.
   [[nodiscard]] virtual ErrorNumber truncate(Handle handle) = 0;
   // One read call of at most `size` bytes; `got` is 0 when no byte is left.
   [[nodiscard]] virtual ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
-                           std::size_t& got) = 0;
+                                         std::size_t& got) = 0;
   // One write call; `written` may be less than `size`. A disk file takes
   // what it can; a pipe, a socket or a device is given the rest in further
   // calls, so that only a full disk writes less.
-  [[nodiscard]] virtual ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
-                            std::size_t& written) = 0;
+  [[nodiscard]] virtual ErrorNumber write(Handle handle, const std::uint8_t* buffer,
+                                          std::size_t size, std::size_t& written) = 0;
   // Whether the handle is a character device (terminal, null device, printer).
   virtual bool is_device(Handle handle) = 0;
   // Whether the handle is a regular file, which opening its name again

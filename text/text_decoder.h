@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/code_page.h"
 #include "platform/files.h"
+#include "text/code_page.h"
 
 namespace txt2 {
 
@@ -32,6 +32,6 @@ void restart(TextDecoder& decoder);
 // `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
 // after the bytes before them have been handed on.
 [[nodiscard]] ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
-                          std::uint8_t* block, std::size_t size, std::size_t& got);
+                                        std::uint8_t* block, std::size_t size, std::size_t& got);
 
 }  // namespace txt2

@@ -68,9 +68,9 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
   [[nodiscard]] ErrorNumber truncate(Handle handle) override;
   [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
-                   std::size_t& got) override;
+                                 std::size_t& got) override;
   [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
-                    std::size_t& written) override;
+                                  std::size_t& written) override;
   bool is_device(Handle handle) override;
   // A named file not in `devices` or `pipes`; the standard handles are pipes.
   bool is_regular_file(Handle handle) override;
