@@ -65,7 +65,8 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
   } else {
     show_after_break_check(platform, kPausePrompt);
     BoundedString first;
-    keyboard.read_text(1, first);
+    // The answer is what was read: no error of the keyboard ends the run.
+    static_cast<void>(keyboard.read_text(1, first));
     if (!first.empty()) answer = first.view()[0];
   }
   int pause = answer >= '0' && answer <= '9' ? answer - '0' : 0;

@@ -4,7 +4,18 @@
 #include <cstdint>
 
 #include "comgen/com_image.h"
-#include "dialogue/dialogue.h"
+#include "dialogue/arguments.h"
+#include "dialogue/converter_identity.h"
+#include "dialogue/front_end.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/program.h"
+#include "dialogue/runtime_error.h"
+#include "dialogue/screen.h"
+#include "platform/platform.h"
+#include "strings/bounded_string.h"
+#include "strings/text_buffer.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
 
 namespace txt2 {
 

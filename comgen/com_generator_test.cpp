@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/help_check.h"
+#include "dialogue/testing/help_check.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {
@@ -36,9 +36,11 @@ struct ConvertedRun {
                            if (ErrorNumber e = files.input.at_end(end); e != kOk) return e;
                            if (end) break;
                            if (ErrorNumber e = files.input.read_line(line); e != kOk) return e;
-                           files.output.write_line(line.view());
+                           if (ErrorNumber e = files.output.write_line(line.view()); e != kOk) {
+                             return e;
+                           }
                          }
-                         files.input.close();
+                         static_cast<void>(files.input.close());
                          return files.output.close();
                        });
     written = fake.files.files["out"];

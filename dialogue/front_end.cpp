@@ -14,7 +14,8 @@ std::string_view obtain_name(Platform& platform, const Arguments& arguments, std
   if (has_argument(arguments, n)) return argument(arguments, n);
   show_after_break_check(platform, prompt);
   answer.clear();
-  keyboard.read_line(answer);
+  // The answer is what was read: no error of the keyboard ends the run.
+  static_cast<void>(keyboard.read_line(answer));
   return answer.view();
 }
 

@@ -43,8 +43,8 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity,
 // the same file is refused with 5, since writing it would destroy the text
 // being read, and a question the system cannot answer with the error it
 // met. A refused output is abandoned, and a file the run made removed.
-ErrorNumber open_output(Platform& platform, const TextInput& input, std::string_view name,
-                        TextOutput& output);
+[[nodiscard]] ErrorNumber open_output(Platform& platform, const TextInput& input,
+                                      std::string_view name, TextOutput& output);
 
 // Clears the screen, shows the message pieces in magenta and a line end,
 // sounds 100 Hz for `tone_ms` and waits until a key is waiting.

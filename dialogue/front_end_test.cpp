@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialogue/line_editor.h"
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

@@ -10,9 +10,13 @@
 namespace txt2 {
 
 constexpr std::size_t kMaxAnswerLength = 126;
+// The longest answer and its CR LF fill the keyboard's block, which the
+// editor writes into.
+static_assert(kMaxAnswerLength + 2 == kBlockSize);
 
 // Edits one line from the keyboard and puts its characters followed by
-// CR LF into `line` (room for 128 bytes); returns how many bytes that is.
+// CR LF into `line` (room for kBlockSize bytes); returns how many bytes
+// that is.
 std::size_t edit_line(Platform& platform, std::uint8_t* line);
 
 // The keyboard line editor as a text file, open for the whole run.

@@ -45,7 +45,7 @@ TEST(LineEditor, TheLineHoldsAtMost126Characters) {
   fake.console.type(std::string(130, 'k') + "\b!\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString answer;
-  keyboard.read_line(answer);
+  EXPECT_EQ(keyboard.read_line(answer), kOk);
   EXPECT_EQ(answer.view(), std::string(125, 'k') + "!");
 }
 
@@ -84,7 +84,7 @@ TEST(LineEditor, ACharacterOfSeveralBytesIsOneKey) {
     fake.console.type("\n");
     TextInput keyboard = console_input(fake.platform);
     BoundedString answer;
-    keyboard.read_line(answer);
+    EXPECT_EQ(keyboard.read_line(answer), kOk);
     EXPECT_EQ(answer.view(), c.answer) << c.name;
     const std::string& screen = fake.console.screen;
     EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), c.echo_end.size())),
@@ -98,7 +98,7 @@ TEST(LineEditor, ReadTextOfOneTakesTheFirstCharacterAndLeavesTheRest) {
   fake.console.type("42\nnext\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString first;
-  keyboard.read_text(1, first);
+  EXPECT_EQ(keyboard.read_text(1, first), kOk);
   EXPECT_EQ(first.view(), "4");
   EXPECT_EQ(fake.console.answers_begun, 1);  // the rest waits in the block
 }
@@ -112,7 +112,7 @@ TEST(LineEditor, CtrlBreakEmptiesTheKeyboardShowsCaretCAndEnds255) {
     return fake.console.screen + (fake.console.in_answer ? ", in the answer" : "") +
            (fake.console.keys.empty() ? "" : ", keys left");
   };
-  EXPECT_EXIT(keyboard.read_line(answer), testing::ExitedWithCode(255),
+  EXPECT_EXIT(static_cast<void>(keyboard.read_line(answer)), testing::ExitedWithCode(255),
               testing::Eq(std::string("by break: ab<flush>^C\r\n")));
 }
 

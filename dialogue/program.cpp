@@ -1,10 +1,11 @@
 #include "dialogue/program.h"
 
 #include "dialogue/line_editor.h"
+#include "dialogue/replacement_warning.h"
 #include "dialogue/runtime_error.h"
 #include "dialogue/screen.h"
 #include "dialogue/usage.h"
-#include "platform/dos_code_pages.h"
+#include "text/dos_code_pages.h"
 #include "text/names.h"
 
 namespace txt2 {

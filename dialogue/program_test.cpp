@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "dialogue/usage.h"
 #include "platform/testing/fake_platform.h"
 
@@ -121,7 +121,7 @@ TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
                                case End::kBreak: fake.console.break_flag = true; return kOk;
                                case End::kFailedRead: return kGeneralFailure;
                                case End::kFailedAfterABlock:
-                                 files.output.write_text(std::string(128, 'x'));
+                                 EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
                                  return kGeneralFailure;
                              }
                              return kOk;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/help_check.h"
+#include "dialogue/testing/help_check.h"
 #include "dialogue/program.h"
-#include "dialogue/test_identities.h"
+#include "dialogue/testing/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
 namespace txt2 {

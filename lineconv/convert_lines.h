@@ -6,8 +6,18 @@
 #include <span>
 #include <string_view>
 
-#include "dialogue/dialogue.h"
+#include "dialogue/arguments.h"
+#include "dialogue/front_end.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/program.h"
+#include "dialogue/runtime_error.h"
+#include "dialogue/screen.h"
 #include "lineconv/target_format.h"
+#include "platform/platform.h"
+#include "strings/bounded_string.h"
+#include "strings/text_buffer.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
 
 namespace txt2 {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue/help_check.h"
+#include "dialogue/testing/help_check.h"
 
 namespace txt2 {
 namespace {

@@ -22,7 +22,7 @@ class CodePages {
   // `known` is false when the system knows no such code page, or it is not
   // one byte a character. A table the system has but could not give (no
   // memory, a failed read of its tables) is the error met.
-  virtual ErrorNumber table(unsigned number, CodePageTable& table, bool& known) = 0;
+  [[nodiscard]] virtual ErrorNumber table(unsigned number, CodePageTable& table, bool& known) = 0;
 };
 
 }  // namespace txt2

@@ -1,6 +1,6 @@
 #include "platform/key_decoder.h"
 
-#include "platform/utf8.h"
+#include "strings/utf8.h"
 
 namespace txt2 {
 namespace {

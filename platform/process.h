@@ -16,7 +16,7 @@ class Process {
  public:
   // Writes bytes straight to descriptor 1, bypassing every block; gives the
   // error number of a write that failed.
-  virtual ErrorNumber write_standard_output(std::string_view text) = 0;
+  [[nodiscard]] virtual ErrorNumber write_standard_output(std::string_view text) = 0;
   // Writes bytes straight to descriptor 2: messages about the command line,
   // and the run-time error line that the standard output did not take.
   virtual void write_standard_error(std::string_view text) = 0;

@@ -40,9 +40,6 @@ class BoundedString {
   bool empty() const { return length_ == 0; }
   std::string_view view() const { return std::string_view(data_, length_); }
   operator std::string_view() const { return view(); }
-  friend bool operator==(const BoundedString& a, const BoundedString& b) {
-    return a.view() == b.view();
-  }
 
  private:
   char data_[kMaxStringLength];

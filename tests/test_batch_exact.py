@@ -237,12 +237,12 @@ def test_what_the_default_form_is_said_to_show_cmd_shows(default_shown, wine_pre
     assert shown == b"".join(line + b"\r\n" for line in lines)
 
 
-ROOT = os.path.join(os.path.dirname(__file__), "..")
-REAL_TEXTS = ["README.md", "scripts/test", "lineconv/bat_target.cpp", "tests/conftest.py"]
+TEXTS = os.path.join(os.path.dirname(__file__), "texts")
+REAL_TEXTS = ["readme.txt", "test-script", "batch_exact.cpp.txt", "conftest.py.txt"]
 
 
 def real_text(name):
-    with open(os.path.join(ROOT, name), "rb") as f:
+    with open(os.path.join(TEXTS, name), "rb") as f:
         return f.read()
 
 

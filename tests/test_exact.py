@@ -251,10 +251,11 @@ LETTER = ("Szanowna Pani,\n\n"
           "Rabat wynosi 15% (‘do końca miesiąca’), a cena to 100 zł\\szt.\n"
           "Czy to prawda?? Proszę o odpowiedź: \"tak\" albo 'nie'…\n\n"
           "Z poważaniem\n\tJan Kowalski\n").encode()
+TEXTS = os.path.join(os.path.dirname(__file__), "texts")
 REAL = {
-    "licence": "/usr/share/common-licenses/GPL-3",
-    "shell script": os.path.join(os.path.dirname(__file__), "..", "scripts", "test"),
-    "C header": "/usr/include/stdio.h",
+    "licence": os.path.join(TEXTS, "GPL-3"),
+    "shell script": os.path.join(TEXTS, "test-script"),
+    "C header": os.path.join(TEXTS, "stdio.h"),
 }
 
 
@@ -267,8 +268,6 @@ def test_exact_files_print_real_texts(tmp_path, program, name):
                            .replace("…", "...").encode("cp852"))
         check_exact_run(tmp_path, program, lines, "--codepage=852", text=LETTER)
         return
-    if not os.path.exists(REAL[name]):
-        pytest.skip(f"{REAL[name]} is not here")
     with open(REAL[name], "rb") as f:
         check_exact_run(tmp_path, program, None, text=f.read())
 

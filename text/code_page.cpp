@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/utf8.h"
+#include "strings/utf8.h"
 
 namespace txt2 {
 namespace {

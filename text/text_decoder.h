@@ -4,9 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/code_page.h"
-#include "strings/text_buffer.h"
 #include "platform/files.h"
+#include "text/code_page.h"
 
 namespace txt2 {
 
@@ -32,15 +31,7 @@ void restart(TextDecoder& decoder);
 // file one call of kDecoderReadSize bytes at a time when the bytes held are used up.
 // `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
 // after the bytes before them have been handed on.
-ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
-                          std::uint8_t* block, std::size_t size, std::size_t& got);
-
-// The noun after a count of characters, as Polish takes it: 1 znak; 2, 3,
-// 4, 22, 104 znaki; 0, 5, 11, 12, 13, 14, 25, 112 znakow.
-std::string_view characters_noun(std::uint64_t count);
-
-// "Uwaga: N znakow bez odpowiednika w stronie kodowej 852 zastapiono znakiem ?",
-// with the noun N takes.
-TextBuffer replacement_warning(unsigned code_page, std::uint64_t replaced);
+[[nodiscard]] ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
+                                        std::uint8_t* block, std::size_t size, std::size_t& got);
 
 }  // namespace txt2

@@ -151,7 +151,8 @@ ErrorNumber TextInput::read_line_runs(std::size_t limit, Take take) {
 }
 
 ErrorNumber TextInput::open(Platform& system, std::string_view name) {
-  if (is_open) close();
+  // A file still open is let go first; how its close went is not this one's.
+  if (is_open) static_cast<void>(close());
   platform = &system;
   source = Source::kFile;
   position = valid = 0;

@@ -22,27 +22,27 @@ struct TextInput {
 
   // Opens a file by its whole name; an empty name or "-" is the standard
   // input, which the system has open already.
-  ErrorNumber open(Platform& system, std::string_view name);
+  [[nodiscard]] ErrorNumber open(Platform& system, std::string_view name);
   // At most `limit` characters of the current line, its end not consumed.
-  ErrorNumber read_text(std::size_t limit, BoundedString& text);
-  ErrorNumber read_line(BoundedString& line);
+  [[nodiscard]] ErrorNumber read_text(std::size_t limit, BoundedString& text);
+  [[nodiscard]] ErrorNumber read_line(BoundedString& line);
   // At most `limit` characters of the line copied to `text` (`size` tells
   // how many), the rest of the line and its end consumed.
-  ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
+  [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
   // block (the next one is fetched when it is used up), valid until the next
   // operation. Empty when at_end holds.
-  ErrorNumber read_bytes(std::string_view& bytes);
+  [[nodiscard]] ErrorNumber read_bytes(std::string_view& bytes);
   // The next byte, whatever it is; 0x1A when no byte is left.
-  ErrorNumber read_char(std::uint8_t& byte);
+  [[nodiscard]] ErrorNumber read_char(std::uint8_t& byte);
   // True when no byte is left or the next one is 0x1A.
-  ErrorNumber at_end(bool& end);
+  [[nodiscard]] ErrorNumber at_end(bool& end);
   // True when the current line has no character left: no byte is left, or
   // the next one is CR, LF or 0x1A. With read_text, and read_line to consume
   // the end, a line of any length is read in pieces.
-  ErrorNumber at_line_end(bool& end);
+  [[nodiscard]] ErrorNumber at_line_end(bool& end);
   // Releases the file when it was opened by name.
-  ErrorNumber close();
+  [[nodiscard]] ErrorNumber close();
 
   Platform* platform = nullptr;
   Source source = Source::kFile;
@@ -77,9 +77,9 @@ struct TextInput {
   // Hands `take` each run of the line's text up to `limit` characters; the
   // second also consumes the rest of the line and its end.
   template <class Take>
-  ErrorNumber read_runs(std::size_t limit, Take take);
+  [[nodiscard]] ErrorNumber read_runs(std::size_t limit, Take take);
   template <class Take>
-  ErrorNumber read_line_runs(std::size_t limit, Take take);
+  [[nodiscard]] ErrorNumber read_line_runs(std::size_t limit, Take take);
 };
 
 }  // namespace txt2

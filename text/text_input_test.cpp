@@ -279,7 +279,7 @@ TEST(TextInput, NamesAreUsedWholeAndAnOverlongOneIsNotOpened) {
   TextInput input;
   ASSERT_EQ(input.open(fake.platform, name100), kOk);
   BoundedString line;
-  input.read_line(line);
+  EXPECT_EQ(input.read_line(line), kOk);
   EXPECT_EQ(line.view(), "x");
 
   std::string name256(256, 'n');

@@ -69,7 +69,8 @@ ErrorNumber finish(TextOutput& output) {
 }  // namespace
 
 ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
-  if (is_open) close();
+  // A file still open is let go first; how its close went is not this one's.
+  if (is_open) static_cast<void>(close());
   platform = &system;
   fill = 0;
   created = false;
@@ -155,7 +156,8 @@ void TextOutput::release() {
   is_open = false;
   if (owns_handle) {
     owns_handle = false;
-    platform->files.close(handle);
+    // Let go as it stands: nothing is written, so no close error is asked.
+    static_cast<void>(platform->files.close(handle));
   }
 }
 

@@ -17,19 +17,19 @@ struct TextOutput {
   // open already. An existing regular file keeps its bytes until the first
   // block is handed over to it (or the output is closed empty): only then
   // is it cut to 0 bytes.
-  ErrorNumber create(Platform& system, std::string_view name);
-  ErrorNumber write_text(std::string_view text);
+  [[nodiscard]] ErrorNumber create(Platform& system, std::string_view name);
+  [[nodiscard]] ErrorNumber write_text(std::string_view text);
   // The text followed by CR LF.
-  ErrorNumber write_line(std::string_view text);
+  [[nodiscard]] ErrorNumber write_line(std::string_view text);
   // The pieces one after the other, then CR LF: one writing operation.
-  ErrorNumber write_line(std::span<const std::string_view> pieces);
+  [[nodiscard]] ErrorNumber write_line(std::span<const std::string_view> pieces);
   // Where a line of up to kLineRoom bytes may be put together in place, to be
   // written with write_in_place.
   std::uint8_t* line_room() { return block + fill; }
   // The `size` bytes put at line_room(): one writing operation.
-  ErrorNumber write_in_place(std::size_t size);
+  [[nodiscard]] ErrorNumber write_in_place(std::size_t size);
   // Hands over the pending bytes; releases the file when it was created by name.
-  ErrorNumber close();
+  [[nodiscard]] ErrorNumber close();
   // Ends the output before it has begun: nothing pending is handed over,
   // an existing file is not cut, a file the run made is removed (while its
   // name still is that file), and the file is released.

@@ -46,7 +46,7 @@ TEST(TextOutput, StandardOutputIsAskedWhetherItIsADevice) {
   ASSERT_EQ(output.create(fake.platform, ""), kOk);
   EXPECT_EQ(fake.files.creates, 0);
   EXPECT_TRUE(output.is_device);
-  output.write_line("x");
+  EXPECT_EQ(output.write_line("x"), kOk);
   EXPECT_EQ(fake.files.standard_output, "x\r\n");
   EXPECT_EQ(output.close(), kOk);
 }
@@ -56,9 +56,9 @@ TEST(TextOutput, NothingIsAppendedToTheBytesWritten) {
   ASSERT_EQ(w.output.close(), kOk);
   EXPECT_EQ(w.file(), "");
   Writer v;
-  v.output.write_line("");
-  v.output.write_text("\x1a");
-  v.output.close();
+  EXPECT_EQ(v.output.write_line(""), kOk);
+  EXPECT_EQ(v.output.write_text("\x1a"), kOk);
+  EXPECT_EQ(v.output.close(), kOk);
   EXPECT_EQ(v.file(), "\r\n\x1a");
 }
 
@@ -129,7 +129,7 @@ TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
 
 TEST(TextOutput, CreatingAgainWritesThePendingBytesAndCutsAtTheFirstBlock) {
   Writer w;
-  w.output.write_text("first");
+  EXPECT_EQ(w.output.write_text("first"), kOk);
   ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
   EXPECT_EQ(w.file(), "first");
   EXPECT_EQ(w.fake.files.open_handles.size(), 1u);
@@ -200,7 +200,7 @@ TEST(TextOutput, TheStandardOutputIsNeverCutNorRemoved) {
   EXPECT_EQ(output.write_text("after"), kOk);
   EXPECT_EQ(output.close(), kOk);
   EXPECT_EQ(fake.files.standard_output, "before after");
-  output.create(fake.platform, "");
+  EXPECT_EQ(output.create(fake.platform, ""), kOk);
   output.abandon();
   EXPECT_TRUE(fake.files.truncated.empty());
   EXPECT_TRUE(fake.files.removed.empty());

@@ -8,7 +8,7 @@ namespace txt2 {
 class PosixCodePages : public CodePages {
  public:
   // Converts each byte alone from "CPn" (or else "IBMn") to UTF-32.
-  ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
+  [[nodiscard]] ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
 };
 
 }  // namespace txt2

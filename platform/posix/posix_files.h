@@ -13,17 +13,17 @@ class PosixFileSystem : public FileSystem {
  public:
   Handle standard_input_handle() override { return 0; }
   Handle standard_output_handle() override { return 1; }
-  ErrorNumber open_read(std::string_view name, Handle& handle) override;
-  ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
-  ErrorNumber truncate(Handle handle) override;
-  ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
-                   std::size_t& got) override;
-  ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
-                    std::size_t& written) override;
+  [[nodiscard]] ErrorNumber open_read(std::string_view name, Handle& handle) override;
+  [[nodiscard]] ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
+  [[nodiscard]] ErrorNumber truncate(Handle handle) override;
+  [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                                 std::size_t& got) override;
+  [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& written) override;
   bool is_device(Handle handle) override;
   bool is_regular_file(Handle handle) override;
-  ErrorNumber close(Handle handle) override;
-  ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
+  [[nodiscard]] ErrorNumber close(Handle handle) override;
+  [[nodiscard]] ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
   void remove_unwritten() override;
 
  private:

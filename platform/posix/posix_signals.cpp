@@ -111,10 +111,10 @@ constexpr int kTerminating[] = {
 #endif
 };
 
-// The handlers that put the terminal back. Until the program holds a
-// terminal they would only do what the default action does, so they are
-// installed when it first takes one: a run without a terminal spends no
-// system calls on them.
+// The handlers that put the terminal back and remove a file the run made.
+// Until the program holds a terminal or has made a file they would only do
+// what the default action does, so they are installed when it first does
+// either: a run with neither spends no system calls on them.
 void handle_terminal_signals() {
   static bool installed = false;
   if (installed) return;

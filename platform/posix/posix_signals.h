@@ -1,12 +1,15 @@
 // The programs' signal handling. SIGINT only marks a break; SIGPIPE and
 // SIGXFSZ are ignored. Every signal whose default action ends the process
 // first puts the terminal back as the program found it (settings and
-// colours), then ends the process by that signal. SIGTSTP puts the
-// terminal back before the stop; SIGCONT, in the foreground, the settings
-// the program runs with, and marks that it went on (take_continued). In the background the terminal is left alone. A
-// signal that the program was started with ignored stays ignored. The
-// handlers that put the terminal back are installed when the program first
-// takes a terminal (terminal_state).
+// colours) and removes a file the run made and has not finished, then ends
+// the process by that signal. SIGTSTP puts the terminal back before the
+// stop; SIGCONT, in the foreground, the settings the program runs with, and
+// marks that it went on (take_continued). In the background the terminal is
+// left alone. A signal that the program was started with ignored stays
+// ignored. The handlers of the signals that end the process, SIGTSTP and
+// SIGCONT are installed when the program first takes a terminal
+// (terminal_state) or makes a file (handle_ending_signals), whichever comes
+// first.
 #pragma once
 
 #include <termios.h>
@@ -17,9 +20,9 @@ namespace txt2 {
 
 void install_signal_handlers();
 
-// Installs the handlers of the signals that end the process (above) before
-// the program takes a terminal: when it has made a file that such an end
-// must remove.
+// Installs the handlers of the signals that end the process (above), with
+// those of SIGTSTP and SIGCONT, before the program takes a terminal: when it
+// has made a file that such an end must remove.
 void handle_ending_signals();
 
 // Whether Ctrl-C (SIGINT) came since program start.

@@ -1,18 +1,13 @@
 #include "platform/posix/shown_line.h"
 
+#include <cstdint>
+
+#include "strings/utf8.h"
+
 namespace txt2 {
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// How many bytes may follow a UTF-8 lead byte.
-std::size_t continuation_count(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  if (b >= 0xC2 && b <= 0xDF) return 1;
-  if (b >= 0xE0 && b <= 0xEF) return 2;
-  if (b >= 0xF0 && b <= 0xF4) return 3;
-  return 0;
-}
+bool continuation(char c) { return is_utf8_continuation(static_cast<std::uint8_t>(c)); }
 
 // Removes the last character: on a UTF-8 terminal a lead byte and the
 // continuation bytes after it (all it has, or fewer, as a character cut
@@ -25,7 +20,7 @@ void take_back(ShownLine& line) {
     --start;
     ++after;
   }
-  bool whole = after > 0 && continuation_count(line.bytes[start]) >= after;
+  bool whole = after > 0 && utf8_length(static_cast<std::uint8_t>(line.bytes[start])) > after;
   line.size = whole ? start : line.size - 1;
 }
 

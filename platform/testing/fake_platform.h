@@ -63,19 +63,19 @@ class FakeFileSystem : public FileSystem {
   static constexpr Handle kOutput = 1;
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
-  ErrorNumber open_read(std::string_view name, Handle& handle) override;
+  [[nodiscard]] ErrorNumber open_read(std::string_view name, Handle& handle) override;
   // Opens a missing file as made by the run, an existing one as it is.
-  ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
-  ErrorNumber truncate(Handle handle) override;
-  ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
-                   std::size_t& got) override;
-  ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
-                    std::size_t& written) override;
+  [[nodiscard]] ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
+  [[nodiscard]] ErrorNumber truncate(Handle handle) override;
+  [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
+                                 std::size_t& got) override;
+  [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& written) override;
   bool is_device(Handle handle) override;
   // A named file not in `devices` or `pipes`; the standard handles are pipes.
   bool is_regular_file(Handle handle) override;
-  ErrorNumber close(Handle handle) override;
-  ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
+  [[nodiscard]] ErrorNumber close(Handle handle) override;
+  [[nodiscard]] ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
   // Removes the made file unless a byte was written to it or its name now
   // leads to another file (an alias put in its place).
   void remove_unwritten() override;
@@ -134,7 +134,7 @@ class FakeFileSystem : public FileSystem {
 
 class FakeProcess : public Process {
  public:
-  ErrorNumber write_standard_output(std::string_view text) override {
+  [[nodiscard]] ErrorNumber write_standard_output(std::string_view text) override {
     if (standard_output_error == 0) standard_output += text;
     return standard_output_error;
   }
@@ -158,7 +158,7 @@ class FakeProcess : public Process {
 // Tables given by the test; counts the calls.
 class FakeCodePages : public CodePages {
  public:
-  ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
+  [[nodiscard]] ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
 
   // Part of code page 852: ASCII, the Polish letters, the no-break space
   // (0xFF) and the guillemets (0xAE, 0xAF); every other byte has no character.

@@ -77,7 +77,7 @@ std::string contents_of(FileSystem& files, const std::string& name) {
   Handle in = -1;
   if (files.open_read(name, in) != kOk) return "<none>";
   std::string data = read_all(files, in);
-  files.close(in);
+  EXPECT_EQ(files.close(in), kOk) << name;
   return data;
 }
 
@@ -89,7 +89,7 @@ bool same_as_named(FileSystem& files, Handle a, const std::string& name) {
   if (files.create(name, b, made) != kOk) return false;
   bool same = true;
   EXPECT_EQ(files.same_regular_file(a, b, same), kOk) << name;
-  files.close(b);
+  EXPECT_EQ(files.close(b), kOk) << name;
   if (made) files.remove_unwritten();
   return same;
 }
@@ -197,7 +197,8 @@ void check_short_write(FilesWorld& world) {
                     written);
   }
   EXPECT_TRUE(e == kDiskWriteError || (e == kOk && written < block.size())) << e;
-  files.close(out);
+  // What the close of the full file gives is not what this case is about.
+  static_cast<void>(files.close(out));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace txt2 {
 
 class Win32CodePages : public CodePages {
  public:
-  ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
+  [[nodiscard]] ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
 };
 
 }  // namespace txt2

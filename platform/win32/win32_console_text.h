@@ -28,7 +28,7 @@ std::size_t hand_on(ConsoleText& text, std::uint8_t* buffer, std::size_t size);
 // One read of the console input `console` (ReadConsoleW) for up to `size`
 // bytes of UTF-8; `got` is 0 at the end (a read that gives no character).
 // Ctrl-C during the read gives kBreakInterrupted.
-ErrorNumber read_console_text(HANDLE console, ConsoleText& text, std::uint8_t* buffer,
-                              std::size_t size, std::size_t& got);
+[[nodiscard]] ErrorNumber read_console_text(HANDLE console, ConsoleText& text, std::uint8_t* buffer,
+                                            std::size_t size, std::size_t& got);
 
 }  // namespace txt2

@@ -15,7 +15,7 @@ ErrorNumber dos_error_from_win32(unsigned long code) {
     // A pipe closed by its reader: the number the POSIX build reports.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED: return 32;
+    case ERROR_PIPE_NOT_CONNECTED: return kClosedPipe;
     default: break;
   }
   // The device errors, write-protected disk to general failure, in the

@@ -12,7 +12,7 @@ namespace txt2 {
 class Win32Process : public Process {
  public:
   explicit Win32Process(Console& console) : console_(console) {}
-  ErrorNumber write_standard_output(std::string_view text) override;
+  [[nodiscard]] ErrorNumber write_standard_output(std::string_view text) override;
   void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
   [[noreturn]] void exit_by_break() override;

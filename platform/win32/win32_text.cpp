@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/utf8.h"
+#include "strings/utf8.h"
 
 namespace txt2 {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_code_pages.h"
+#include "text/dos_code_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "strings/utf8.h"
 
 namespace txt2 {
 namespace {
