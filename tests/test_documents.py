@@ -140,27 +140,15 @@ def test_each_page_names_every_program_in_its_name_line(page):
 
 # The Polish page against the English one
 
-# The Polish heading of each English one, in the order both pages take.
-POLISH_HEADINGS = {
-    "NAME": "NAZWA", "SYNOPSIS": "SKŁADNIA", "DESCRIPTION": "OPIS",
-    "Text and lines": "Tekst i wiersze", "Dialogue": "Dialog", "txt2com": "txt2com",
-    "The file written": "Zapisywany plik",
-    "At a terminal and without one": "Przy terminalu i bez niego", "Windows": "Windows",
-    "OPTIONS": "OPCJE", "EXIT STATUS": "KOD WYJŚCIA", "ENVIRONMENT": "ŚRODOWISKO",
-    "FILES": "PLIKI", "EXAMPLES": "PRZYKŁADY", "SEE ALSO": "ZOBACZ TAKŻE",
-}
-
-
 def headings(text):
     return [(level, title.strip('"'))
             for level, title in re.findall(r"^\.(SH|SS) (.+)$", text, flags=re.M)]
 
 
 def test_the_polish_page_has_the_english_sections_in_their_order():
-    english = headings(read(ENGLISH_PAGE))
-    assert {title for _, title in english} == set(POLISH_HEADINGS), "a heading without its Polish"
-    assert headings(read(POLISH_PAGE)) == [(level, POLISH_HEADINGS[title])
-                                           for level, title in english]
+    # The headings are the same words in both pages, so that a reader (or a
+    # tool) finds a section under one name in either language.
+    assert headings(read(POLISH_PAGE)) == headings(read(ENGLISH_PAGE))
 
 
 def section(text, title):
@@ -176,7 +164,7 @@ def numbers(text):
 
 def test_the_polish_exit_status_has_every_code_and_limit_of_the_english():
     english = section(read(ENGLISH_PAGE), "EXIT STATUS")
-    polish = section(read(POLISH_PAGE), "KOD WYJŚCIA")
+    polish = section(read(POLISH_PAGE), "EXIT STATUS")
     codes = [re.findall(r"^\.TP\n(.+)$", text, flags=re.M) for text in (english, polish)]
     assert [code for code in codes[0] if code.startswith(".B ")] == \
         [code for code in codes[1] if code.startswith(".B ")]
@@ -187,5 +175,5 @@ def test_the_polish_page_states_the_numbers_of_the_english():
     # Examples aside, whose file names differ, every number of one page is
     # in the other: a limit, a code, a size, a count.
     english = read(ENGLISH_PAGE).split(".SH EXAMPLES", 1)[0]
-    polish = read(POLISH_PAGE).split(".SH PRZYKŁADY", 1)[0]
+    polish = read(POLISH_PAGE).split(".SH EXAMPLES", 1)[0]
     assert numbers(polish) ^ numbers(english) == set()
