@@ -10,7 +10,9 @@ const ConverterIdentity kTxt2ComIdentity{
     "program DOS typu COM, ktory wypisuje tekst znak po znaku",
     "opoznienie",
     "Opoznienie po kazdym znaku: od 1 do 5 (0 - brak); bez trzeciego argumentu\n"
-    "program pyta o nie.\n"};
+    "program pyta o nie. Program COM miesci najwyzej 10836 znakow tekstu (5001\n"
+    "z opoznieniem); z opcja --compact trzyma tekst jako dane za krotka petla\n"
+    "i miesci 64991 znakow przy kazdym opoznieniu.\n"};
 
 namespace {
 
@@ -48,10 +50,11 @@ ErrorNumber open_again(Platform& platform, ConversionFiles& files) {
 
 // The text does not fit a COM program: said below what the screen shows,
 // in the failure colour with the short failure tone, and no key waited for.
-void report_text_too_long(Platform& platform, std::size_t records) {
+void report_text_too_long(Platform& platform, const ComImage& image) {
   set_text_color(platform, kFailureColor);
   TextBuffer line(kTextTooLong);
-  line.append_number(records).append(kCharacters);
+  line.append_number(image.most).append(kCharacters);
+  if (!image.compact) line.append(kCompactHint);
   show_line(platform, line);
   platform.speaker.tone(kFailureToneHz, kOutputFailureToneMs * 1000);
 }
@@ -90,54 +93,62 @@ void sound_alarm(Platform& platform) {
   }
 }
 
-ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
-                                 const Arguments& arguments, TextInput& keyboard,
-                                 int& exit_code) {
-  exit_code = 0;
+ComEnd generate_com_program(Platform& platform, ConversionFiles& files,
+                            const Arguments& arguments, TextInput& keyboard) {
+  using Kind = ComEnd::Kind;
   int pause = read_pause(platform, arguments, keyboard);
-  ComImage image;
-  start_image(image, make_delay_code(pause));
+  // Some 64 KiB: kept off the stack, which a thread of another system may
+  // have small, and made once in the run.
+  static ComImage image;
+  if (arguments.compact) {
+    start_compact_image(image, pause);
+  } else {
+    start_image(image, make_delay_code(pause));
+  }
 
   if (ErrorNumber e = open_again(platform, files); e != kOk) {
     // Released by now or not, the output is left as it was; made, removed.
     files.output.release();
     platform.files.remove_unwritten();
     report_reopen_failure(platform, e);
-    exit_code = e;
-    return kOk;
+    return {Kind::kShown, e};
   }
 
   // The first byte gets its record whatever it is, a SUB included; the
   // rest run up to a SUB. Reading stops at the first byte that does not fit.
   std::uint8_t first;
-  if (ErrorNumber e = files.input.read_char(first); e != kOk) return e;
+  if (ErrorNumber e = files.input.read_char(first); e != kOk) return {Kind::kRuntimeError, e};
   bool fits = add_records(image, std::string_view(reinterpret_cast<char*>(&first), 1));
   while (fits) {
     std::string_view run;
-    if (ErrorNumber e = files.input.read_bytes(run); e != kOk) return e;
+    if (ErrorNumber e = files.input.read_bytes(run); e != kOk) return {Kind::kRuntimeError, e};
     if (run.empty()) break;
     fits = add_records(image, run);
   }
+  ComEnd end;
   if (!fits) {
     // Nothing has been written: the output stays as it was.
     files.output.abandon();
-    report_text_too_long(platform, max_records(pause));
-    exit_code = kTextTooLongExitCode;
-  } else {
-    if (ErrorNumber e = write_image(image, files.output); e != kOk) return e;
+    report_text_too_long(platform, image);
+    end = {Kind::kShown, kTextTooLongExitCode};
+  } else if (ErrorNumber e = write_image(image, files.output); e != kOk) {
+    return {Kind::kRuntimeError, e};
   }
-  if (ErrorNumber e = files.input.close(); e != kOk) return e;
-  return files.output.is_open ? files.output.close() : kOk;
+  if (ErrorNumber e = files.input.close(); e != kOk) return {Kind::kRuntimeError, e};
+  if (files.output.is_open) {
+    if (ErrorNumber e = files.output.close(); e != kOk) return {Kind::kRuntimeError, e};
+  }
+  return end;
 }
 
 int run_txt2com(Platform& platform, const Arguments& arguments) {
-  int own_code = 0;
+  ComEnd end;
   int code = run_program(platform, kTxt2ComIdentity, arguments,
                          [&](ConversionFiles& files, TextInput& keyboard) {
-                           return generate_com_program(platform, files, arguments, keyboard,
-                                                       own_code);
+                           end = generate_com_program(platform, files, arguments, keyboard);
+                           return end.kind == ComEnd::Kind::kRuntimeError ? end.number : kOk;
                          });
-  return code == 0 && own_code != 0 ? own_code : code;
+  return code == 0 && end.kind == ComEnd::Kind::kShown ? end.number : code;
 }
 
 }  // namespace txt2

@@ -25,11 +25,25 @@ extern const ConverterIdentity kTxt2ComIdentity;
 constexpr std::string_view kPausePrompt = "Podaj opoznienie ( od 1 do 5, 0-brak ) >> ";
 constexpr std::string_view kReopenFailure = "Blad nr : ";
 constexpr int kMaxPause = 5;
-// A text whose image would not fit: "... najwyzej 10836 znakow" (or 5001).
+// A text whose image would not fit: "... najwyzej 10836 znakow (opcja
+// --compact)" (or 5001); with --compact "... najwyzej 64991 znakow".
 constexpr std::string_view kTextTooLong = "Tekst jest za dlugi na program COM: najwyzej ";
 constexpr std::string_view kCharacters = " znakow";
+constexpr std::string_view kCompactHint = " (opcja --compact)";
 // DOS's "insufficient memory", which it gives a COM program too big to load.
-constexpr int kTextTooLongExitCode = kInsufficientMemory;
+constexpr ErrorNumber kTextTooLongExitCode = kInsufficientMemory;
+
+// How a run of the generator ends: one of three, with the number that goes
+// with it.
+struct [[nodiscard]] ComEnd {
+  enum class Kind : std::uint8_t {
+    kWritten,       // the image is written and both files closed; `number` 0
+    kShown,         // an end the generator has shown itself; `number` is the exit code
+    kRuntimeError,  // `number` ends the run by the run-time error report
+  };
+  Kind kind = Kind::kWritten;
+  ErrorNumber number = kOk;
+};
 
 // The pause 0..5 from the first character of argument 3, or else from the
 // first character of the answer to the pause prompt.
@@ -39,17 +53,16 @@ int read_pause(Platform& platform, const Arguments& arguments, TextInput& keyboa
 // Empty for pause 0.
 BoundedString make_delay_code(int pause);
 
-// Opens again each file that is a regular file, builds the COM image in memory (for each input byte
-// c: MOV AH,02h; MOV DL,c; INT 21h; the delay code; then the end record),
-// writes it in blocks and closes both files. Gives the error number that
-// ends the run by the run-time error report, 0 otherwise. Two ends are the
-// generator's own, each with the output abandoned (an existing file as it
-// was, one the run made removed) and `exit_code` set: a failed second open,
-// shown with its number and the alarm, ends with that number; a text whose
-// image would be larger than kComImageLimit, reported on the screen, with 8.
-ErrorNumber generate_com_program(Platform& platform, ConversionFiles& files,
-                                 const Arguments& arguments, TextInput& keyboard,
-                                 int& exit_code);
+// Opens again each file that is a regular file, builds the COM image in
+// memory (the records image: for each typed character MOV AH,02h; MOV DL,c;
+// INT 21h; the delay code; then the end record; with --compact the loop and
+// the characters), writes it in blocks and closes both files. Two ends are
+// the generator's own, each with the output abandoned (an existing file as
+// it was, one the run made removed): a failed second open, shown with its
+// number and the alarm, ends with that number; a text whose image would be
+// larger than kComImageLimit, reported on the screen, with 8.
+ComEnd generate_com_program(Platform& platform, ConversionFiles& files,
+                            const Arguments& arguments, TextInput& keyboard);
 
 // n units of 65,536 microseconds: the interval whose high word is n.
 constexpr std::uint32_t units(std::uint16_t n) { return std::uint32_t{n} << 16; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "comgen/testing/dos_machine.h"
 #include "dialogue/testing/help_check.h"
 #include "platform/testing/fake_platform.h"
 
@@ -31,7 +32,13 @@ struct Txt2Com {
     fake.files.files["in.txt"] = input;
     fake.console.type(keys);
     Arguments arguments;
-    for (const std::string& word : words) arguments.words.add(word);
+    for (const std::string& word : words) {
+      if (word == "--compact") {
+        arguments.compact = true;
+      } else {
+        arguments.words.add(word);
+      }
+    }
     code = run_txt2com(fake.platform, arguments);
     if (auto out = fake.files.files.find("out.com"); out != fake.files.files.end()) {
       image = out->second;
@@ -139,12 +146,147 @@ TEST(ComGenerator, TheImageIsLimitedToWhatDosLoads) {
     std::string limit = std::string(c.pause) == "0" ? "10836" : "5001";
     EXPECT_EQ(run.fake.console.screen,
               std::string(kHeading) + "<color 5>Tekst jest za dlugi na program COM: najwyzej " +
-                  limit + " znakow\r\n")
+                  limit + " znakow (opcja --compact)\r\n")
         << c.name;
     EXPECT_EQ(run.fake.speaker.events, std::vector<std::string>{"tone 100 100000"}) << c.name;
     // Reading stops at the first byte past the limit.
     EXPECT_LE(run.fake.files.read_calls, 86) << c.name;
     EXPECT_TRUE(run.fake.files.open_handles.empty()) << c.name;
+  }
+}
+
+TEST(CompactImage, IsTheLoopThenTheTypedCharacters) {
+  Txt2Com run("Hi\n", {"--compact", "in.txt", "out.com", "2"});
+  EXPECT_EQ(run.code, 0);
+  // The text's last character ends at 121h + 4: CMP SI,0125h.
+  EXPECT_EQ(hex(run.image),
+            "FC BE 21 01 81 FE 25 01 74 12 AC 88 C2 B4 02 CD 21 B9 02 00 E3 EE "
+            "B4 86 CD 15 EB E8 B8 00 4C CD 21 "
+            "48 69 0D 0A");
+  EXPECT_EQ(run.fake.console.screen, kHeading);
+  // Without a pause only MOV CX's word differs.
+  Txt2Com plain("Hi\n", {"in.txt", "out.com", "0", "--compact"});
+  std::string expected = run.image;
+  expected[18] = '\0';
+  EXPECT_EQ(hex(plain.image), hex(expected));
+}
+
+// The texts of the records tests, and every byte value behind a SUB that
+// comes first.
+std::vector<std::string> compact_texts() {
+  std::string every_byte = "\x1a";
+  for (int c = 0; c < 256; ++c) {
+    if (c != 0x1a) every_byte += static_cast<char>(c);
+  }
+  return {"",
+          "Hi\r\n\x1a",
+          "A\x1a" "B",
+          "\x1a" "B",
+          std::string("\0\t\r\n\x7f\x80\xff", 7),
+          "a\nb\n",
+          "\nb",
+          "a\n\n",
+          "a\r\nb\n\rc",
+          "a\r\x1a\n",
+          "\r\r\n\n\r",
+          every_byte,
+          std::string(4990, 'x') + "\n\x03\x1a",
+          every_byte + every_byte + every_byte};
+}
+
+TEST(CompactImage, TypesWhatTheRecordsImageTypesWithTheSameCallsAndWaits) {
+  for (const std::string& text : compact_texts()) {
+    for (const char* pause : {"0", "2", "5"}) {
+      Txt2Com records(text, {"in.txt", "out.com", pause});
+      Txt2Com compact(text, {"in.txt", "out.com", pause, "--compact"});
+      ASSERT_EQ(records.code, 0) << hex(text);
+      ASSERT_EQ(compact.code, 0) << hex(text);
+      MachineRun expected = run_com_image(records.image);
+      MachineRun got = run_com_image(compact.image);
+      std::string what = hex(text.substr(0, 40)) + ", pause " + pause;
+      EXPECT_EQ(expected.fault, "") << what;
+      EXPECT_EQ(got.fault, "") << what;
+      EXPECT_TRUE(got.ended) << what;
+      EXPECT_EQ(got.return_code, 0) << what;
+      EXPECT_TRUE(got.typed == expected.typed) << what;
+      // One wait after each character, with CX the pause and DX as the
+      // record leaves it: DL the character, DH as the program started.
+      EXPECT_EQ(got.calls, expected.calls) << what;
+      EXPECT_EQ(got.waits, expected.waits) << what;
+      EXPECT_EQ(compact.image.size(), kCompactCodeSize + got.typed.size()) << what;
+    }
+  }
+  // What the records image types, as the records tests have it.
+  MachineRun run = run_com_image(Txt2Com("a\r\nb\n\rc", {"in.txt", "out.com", "3"}).image);
+  EXPECT_EQ(run.typed, "a\r\nb\r\n\rc");
+  EXPECT_EQ(run.calls, "TWTWTWTWTWTWTWTW");
+  EXPECT_EQ(run.waits[0], (MachineWait{3, 0x1200 | 'a'}));
+  EXPECT_EQ(run.waits[7], (MachineWait{3, 0x1200 | 'c'}));
+}
+
+TEST(CompactImage, HoldsTheSameNumberOfCharactersAtEveryPause) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t image;  // 0: too long
+  } cases[] = {
+      {"64991 bytes", std::string(64991, 'x'), 65024},
+      {"64992 bytes", std::string(64992, 'x'), 0},
+      {"64000 bytes", std::string(64000, 'x'), 64033},
+      {"66000 bytes", std::string(66000, 'x'), 0},
+      {"a lone LF as the last two", std::string(64989, 'x') + "\n", 65024},
+      {"a lone LF one past", std::string(64990, 'x') + "\n", 0},
+      {"CR LF as the last two", std::string(64989, 'x') + "\r\n", 65024},
+      {"behind a SUB nothing counts", std::string(64991, 'x') + "\x1a" + "yy", 65024},
+      {"a megabyte", std::string(1 << 20, 'x'), 0},
+  };
+  for (const Case& c : cases) {
+    for (const char* pause : {"0", "1", "5"}) {
+      Txt2Com run(c.input, {"--compact", "in.txt", "out.com", pause});
+      std::string what = std::string(c.name) + ", pause " + pause;
+      if (c.image != 0) {
+        EXPECT_EQ(run.code, 0) << what;
+        EXPECT_EQ(run.image.size(), c.image) << what;
+        EXPECT_EQ(run.fake.console.screen, kHeading) << what;
+        continue;
+      }
+      EXPECT_EQ(run.code, 8) << what;
+      EXPECT_FALSE(run.made) << what;
+      EXPECT_TRUE(run.fake.files.write_sizes.empty()) << what;
+      EXPECT_EQ(run.fake.console.screen,
+                std::string(kHeading) +
+                    "<color 5>Tekst jest za dlugi na program COM: najwyzej 64991 znakow\r\n")
+          << what;
+      // Reading stops at the first byte past the limit (a block a read).
+      EXPECT_LE(run.fake.files.read_calls, 64992 / 128 + 2) << what;
+      EXPECT_TRUE(run.fake.files.open_handles.empty()) << what;
+    }
+  }
+  EXPECT_EQ(kCompactLimit, 64991u);
+}
+
+TEST(CompactImage, TheLargestTypesItsLastCharacterAndEndsCleanly) {
+  // Lines with lone LFs, each typed with a CR before it, up to 64991 typed.
+  std::string text, typed;
+  for (int i = 0; typed.size() < 64000; ++i) {
+    std::string line = "Linia " + std::to_string(i) + " tekstu.";
+    text += line + "\n";
+    typed += line + "\r\n";
+  }
+  text += std::string(64991 - typed.size(), 'z');
+  typed += std::string(64991 - typed.size(), 'z');
+  for (const char* pause : {"0", "1"}) {
+    Txt2Com run(text, {"--compact", "in.txt", "out.com", pause});
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(run.image.size(), 65024u);
+    MachineRun machine = run_com_image(run.image);
+    EXPECT_EQ(machine.fault, "");
+    EXPECT_TRUE(machine.ended);
+    EXPECT_EQ(machine.return_code, 0);
+    EXPECT_TRUE(machine.typed == typed);
+    EXPECT_EQ(machine.waits.size(), pause[0] == '0' ? 0u : typed.size());
+    // One more byte of the text is one character too many.
+    EXPECT_EQ(Txt2Com(text + "z", {"--compact", "in.txt", "out.com", pause}).code, 8);
   }
 }
 
@@ -244,13 +386,10 @@ struct Reopen {
     EXPECT_EQ(files.input.open(fake.platform, "in.txt"), kOk);
     EXPECT_EQ(files.output.create(fake.platform, "out.com"), kOk);
   }
-  // The error that ends the run by the run-time error report; `exit_code`
-  // the generator's own end.
-  ErrorNumber generate() {
+  ComEnd generate() {
     return generate_com_program(fake.platform, files, Arguments{{"in.txt", "out.com", "0"}},
-                                keyboard, exit_code);
+                                keyboard);
   }
-  int exit_code = -1;
 };
 
 TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndEndsTheRunWithItsNumber) {
@@ -273,8 +412,9 @@ TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndEndsTheRunWithItsNumber
     if (c.open_error) r.fake.files.open_errors["in.txt"] = c.open_error;
     if (c.create_error) r.fake.files.create_errors["out.com"] = c.create_error;
     if (c.output_is_the_text) r.fake.files.aliases["out.com"] = "in.txt";
-    EXPECT_EQ(r.generate(), kOk) << c.name;
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+    ComEnd end = r.generate();
+    EXPECT_EQ(end.kind, ComEnd::Kind::kShown) << c.name;
+    EXPECT_EQ(end.number, c.exit_code) << c.name;
     EXPECT_EQ(r.fake.console.screen, c.screen) << c.name;
     EXPECT_EQ(r.fake.speaker.events.size(), 10u) << c.name;  // one alarm
     // Nothing written, through either open; the file the run made is gone
@@ -384,6 +524,20 @@ TEST(ComGenerator, TheHelpNamesThePauseAndFitsAnEightyColumnTerminal) {
   expect_help_fits_eighty_columns(kTxt2ComIdentity);
   EXPECT_NE(usage_text(kTxt2ComIdentity).view().find("[plik_COM [opoznienie]]]\n"),
             std::string::npos);
+}
+
+TEST(ComGenerator, TheHelpStatesBothLimitsAndTheOption) {
+  // Read as one line, its line breaks as blanks.
+  std::string help(usage_text(kTxt2ComIdentity).view());
+  for (char& c : help) c = c == '\n' ? ' ' : c;
+  EXPECT_NE(help.find("najwyzej " + std::to_string(max_records(0)) + " znakow tekstu (" +
+                      std::to_string(max_records(1)) + " z opoznieniem)"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("miesci " + std::to_string(kCompactLimit) + " znakow przy kazdym"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("  --compact     txt2com:"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -147,44 +147,111 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
                                               static_cast<std::size_t>(out - buffer)));
 }
 
+// The loop of a compact image, as DOS loads it at 100h, its text at 121h
+// behind it. For each character it makes the calls a record makes: DOS
+// function 02h with the character in DL, then, with a pause, BIOS function
+// 86h with CX = the pause and DX as a record leaves it (DL the character, DH
+// as the program started). It ends by function 4Ch with return code 0.
+constexpr std::uint8_t kCompactCode[] = {
+    0xFC,                    // 0100       CLD           ; LODSB goes upwards
+    0xBE, 0x21, 0x01,        // 0101       MOV SI,0121h  ; the first character
+    0x81, 0xFE, 0x00, 0x00,  // 0104 next: CMP SI,end    ; past the last one?
+    0x74, 0x12,              // 0108       JE done
+    0xAC,                    // 010A       LODSB         ; AL = [SI], SI = SI + 1
+    0x88, 0xC2,              // 010B       MOV DL,AL
+    0xB4, 0x02,              // 010D       MOV AH,02h
+    0xCD, 0x21,              // 010F       INT 21h       ; DOS types DL
+    0xB9, 0x00, 0x00,        // 0111       MOV CX,pause
+    0xE3, 0xEE,              // 0114       JCXZ next     ; no pause: no wait
+    0xB4, 0x86,              // 0116       MOV AH,86h
+    0xCD, 0x15,              // 0118       INT 15h       ; the BIOS waits CX:DX us
+    0xEB, 0xE8,              // 011A       JMP next
+    0xB8, 0x00, 0x4C,        // 011C done: MOV AX,4C00h
+    0xCD, 0x21,              // 011F       INT 21h       ; DOS ends the program, code 0
+};
+static_assert(sizeof kCompactCode == kCompactCodeSize && kCompactCodeSize <= 64);
+constexpr std::size_t kCompactEndAt = 6;    // the immediate word of CMP SI,end
+constexpr std::size_t kCompactPauseAt = 18;  // the immediate word of MOV CX,pause
+static_assert(kComOrigin + kCompactCodeSize == 0x0121);  // MOV SI's word
+// The last character ends at the top of the image, below the stack.
+static_assert(kComOrigin + kComImageLimit <= 0xFF00);
+
+// The loop, then each kept byte and the CR before a lone LF.
+ErrorNumber write_compact(const ComImage& image, TextOutput& output) {
+  std::uint8_t buffer[kWriteSize + 2];
+  std::memcpy(buffer, kCompactCode, kCompactCodeSize);
+  const std::size_t end = kComOrigin + kCompactCodeSize + image.typed;
+  buffer[kCompactEndAt] = static_cast<std::uint8_t>(end & 0xFF);
+  buffer[kCompactEndAt + 1] = static_cast<std::uint8_t>(end >> 8);
+  buffer[kCompactPauseAt] = image.pause;
+  std::size_t used = kCompactCodeSize;
+  std::uint8_t previous = 0;
+  for (std::size_t i = 0; i < image.text_size; ++i) {
+    std::uint8_t c = image.text[i];
+    if (c == kLineFeed && previous != kCarriageReturn) buffer[used++] = kCarriageReturn;
+    buffer[used++] = c;
+    previous = c;
+    if (used >= kWriteSize) {
+      std::string_view written(reinterpret_cast<const char*>(buffer), kWriteSize);
+      if (ErrorNumber e = output.write_text(written); e != kOk) return e;
+      used -= kWriteSize;
+      std::memmove(buffer, buffer + kWriteSize, used);
+    }
+  }
+  return output.write_text(std::string_view(reinterpret_cast<const char*>(buffer), used));
+}
+
 }  // namespace
 
 void start_image(ComImage& image, std::string_view delay_code) {
   image.text_size = 0;
-  image.record_count = 0;
+  image.typed = 0;
   image.previous = 0;
+  image.compact = false;
   std::memcpy(image.record_pattern, kCharacterRecord, kCharacterRecordSize);
   std::memcpy(image.record_pattern + kCharacterRecordSize, delay_code.data(), delay_code.size());
   image.record_size = kCharacterRecordSize + delay_code.size();
+  image.pause = delay_code.empty() ? 0 : static_cast<std::uint8_t>(delay_code[3]);
+  image.most = records_that_fit(image.record_size);
+}
+
+void start_compact_image(ComImage& image, int pause) {
+  image.text_size = 0;
+  image.typed = 0;
+  image.previous = 0;
+  image.compact = true;
+  image.pause = static_cast<std::uint8_t>(pause);
+  image.most = kCompactLimit;
 }
 
 bool add_records(ComImage& image, std::string_view bytes) {
-  const std::size_t most = records_that_fit(image.record_size);
+  const std::size_t most = image.most;
   // A run with room for twice its records (each byte a lone LF at worst)
   // is taken whole: a record for each byte, and one for each LF that does
   // not follow a CR.
-  if (most - image.record_count >= 2 * bytes.size()) {
+  if (most - image.typed >= 2 * bytes.size()) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t record_count =
-        image.record_count + bytes.size() + lone_line_feeds(at, bytes.size(), image.previous);
+    std::size_t typed =
+        image.typed + bytes.size() + lone_line_feeds(at, bytes.size(), image.previous);
     std::memcpy(image.text.data() + image.text_size, bytes.data(), bytes.size());
     image.text_size += bytes.size();
-    image.record_count = record_count;
+    image.typed = typed;
     image.previous = static_cast<std::uint8_t>(bytes.back());
     return true;
   }
   for (char ch : bytes) {
     auto c = static_cast<std::uint8_t>(ch);
     std::size_t needed = c == kLineFeed && image.previous != kCarriageReturn ? 2 : 1;
-    if (most - image.record_count < needed) return false;
+    if (most - image.typed < needed) return false;
     image.text[image.text_size++] = c;
-    image.record_count += needed;
+    image.typed += needed;
     image.previous = c;
   }
   return true;
 }
 
 ErrorNumber write_image(const ComImage& image, TextOutput& output) {
+  if (image.compact) return write_compact(image, output);
   return image.record_size == kCharacterRecordSize
              ? write_records<kCharacterRecordSize>(image, output)
              : write_records<kPausedRecordSize>(image, output);

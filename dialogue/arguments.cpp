@@ -45,6 +45,8 @@ bool take_known_option(Arguments& arguments, int argc, const char* const* argv, 
     arguments.request = Request::kVersion;
   } else if (word == "--exact") {
     arguments.exact = true;
+  } else if (word == "--compact") {
+    arguments.compact = true;
   } else if (word.size() > kCodePageOption.size() &&
              std::string_view(word.data(), kCodePageOption.size()) == kCodePageOption &&
              word[kCodePageOption.size()] == '=') {

@@ -55,6 +55,10 @@ struct Arguments {
   unsigned code_page = 0;
   // --exact: the file shows every text line as it is, as far as its target can.
   bool exact = false;
+  // --compact: txt2com writes a short loop with the text behind it as data,
+  // which holds six times as long a text; the line converters take it and
+  // write what they write without it.
+  bool compact = false;
   Refusal refusal = Refusal::kNone;
   // A view of the command line, as the words are.
   std::string_view refused = {};

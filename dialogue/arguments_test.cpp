@@ -79,6 +79,32 @@ TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
   }
 }
 
+TEST(Arguments, CompactIsAnOptionBeforeOrAfterTheNames) {
+  struct Case {
+    std::vector<const char*> words;
+    Request request;
+    bool compact;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"--compact", "a.txt", "A.COM", "2"}, Request::kConvert, true, {"a.txt", "A.COM", "2"}},
+      {{"a.txt", "A.COM", "2", "--compact"}, Request::kConvert, true, {"a.txt", "A.COM", "2"}},
+      {{"a.txt", "--compact", "A.COM"}, Request::kConvert, true, {"a.txt", "A.COM"}},
+      {{"--exact", "--compact", "a"}, Request::kConvert, true, {"a"}},
+      {{"a.txt", "A.COM"}, Request::kConvert, false, {"a.txt", "A.COM"}},
+      {{"--", "--compact"}, Request::kConvert, false, {"--compact"}},
+      {{"a", "--compact=1"}, Request::kConvert, false, {"a", "--compact=1"}},
+      {{"--compacts", "a"}, Request::kRefused, false, {}},
+  };
+  for (const Case& c : cases) {
+    Arguments a = parse(c.words);
+    std::string line;
+    for (const char* w : c.words) line += std::string(w) + " ";
+    EXPECT_EQ(a.request, c.request) << line;
+    EXPECT_EQ(a.compact, c.compact) << line;
+    EXPECT_EQ(kept(a), c.names) << line;
+  }
+}
+
 TEST(Arguments, AWordPastTheLastOneTakenIsRefused) {
   struct Case {
     std::vector<const char*> words;

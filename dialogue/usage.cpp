@@ -51,6 +51,7 @@ TextBuffer usage_text(const ConverterIdentity& identity) {
       "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
       "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
       "  --exact       plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
+      "  --compact     txt2com: program COM z tekstem jako danymi, na dluzsze teksty\n"
       "  -h, --help    pokazuje ten opis\n"
       "  --version     pokazuje wersje programu\n"
       "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");

@@ -174,7 +174,7 @@ def test_a_text_typed_at_dev_tty_is_echoed(work):
 # The screens that set a colour, with NO_COLOR and with TERM=dumb.
 FAILURES = [("txt2bat missing.txt", "Brak pliku :missing.txt", True),
             ("txt2com big.txt BIG.COM 1",
-             "Tekst jest za dlugi na program COM: najwyzej 5001 znakow", False)]
+             "Tekst jest za dlugi na program COM: najwyzej 5001 znakow (opcja --compact)", False)]
 
 
 @pytest.mark.parametrize("command,message,waits", FAILURES, ids=["failure screen", "COM limit"])

@@ -198,7 +198,8 @@ def test_a_text_too_long_for_a_com_program_is_said_below_the_screen(work):
     t.finish()
     assert t.lines()[:5] == ["Konwerter plikow TXT na COM z opoznieniem", "",
                              "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 1",
-                             "Tekst jest za dlugi na program COM: najwyzej 5001 znakow", "rc=8"]
+                             "Tekst jest za dlugi na program COM: najwyzej 5001 znakow (opcja --compact)",
+                             "rc=8"]
     assert t.screen.buffer[3][0].fg == "magenta"
     assert b"\a" in t.raw
     assert settings_restored(work)
