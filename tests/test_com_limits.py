@@ -5,7 +5,7 @@ import pytest
 
 from conftest import run
 
-MESSAGE = b"Tekst jest za dlugi na program COM: najwyzej %d znakow\r\n"
+MESSAGE = b"Tekst jest za dlugi na program COM: najwyzej %d znakow (opcja --compact)\r\n"
 HEADING = b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
 
 
