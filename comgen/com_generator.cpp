@@ -93,8 +93,8 @@ void sound_alarm(Platform& platform) {
   }
 }
 
-ComEnd generate_com_program(Platform& platform, ConversionFiles& files,
-                            const Arguments& arguments, TextInput& keyboard) {
+ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
+                            TextInput& keyboard) {
   using Kind = ComEnd::Kind;
   int pause = read_pause(platform, arguments, keyboard);
   // Some 64 KiB: kept off the stack, which a thread of another system may

@@ -61,11 +61,13 @@ BoundedString make_delay_code(int pause);
 // it was, one the run made removed): a failed second open, shown with its
 // number and the alarm, ends with that number; a text whose image would be
 // larger than kComImageLimit, reported on the screen, with 8.
-ComEnd generate_com_program(Platform& platform, ConversionFiles& files,
-                            const Arguments& arguments, TextInput& keyboard);
+ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
+                            TextInput& keyboard);
 
 // n units of 65,536 microseconds: the interval whose high word is n.
-constexpr std::uint32_t units(std::uint16_t n) { return std::uint32_t{n} << 16; }
+constexpr std::uint32_t units(std::uint16_t n) {
+  return std::uint32_t{n} << 16;
+}
 
 // A silence of n units, timed by the speaker: where nobody can hear it
 // (no terminal) it takes no time, like the tones around it.

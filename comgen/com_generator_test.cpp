@@ -51,19 +51,17 @@ TEST(ComGenerator, WorkedExampleWithPauseTwoAndWithout) {
   const std::string input = "Hi\r\n";
   Txt2Com paused(input, {"in.txt", "out.com", "2"});
   EXPECT_EQ(paused.code, 0);
-  EXPECT_EQ(hex(paused.image),
-            "B4 02 B2 48 CD 21 B4 86 B9 02 00 CD 15 "
-            "B4 02 B2 69 CD 21 B4 86 B9 02 00 CD 15 "
-            "B4 02 B2 0D CD 21 B4 86 B9 02 00 CD 15 "
-            "B4 02 B2 0A CD 21 B4 86 B9 02 00 CD 15 "
-            "B4 4C CD 21");
+  EXPECT_EQ(hex(paused.image), "B4 02 B2 48 CD 21 B4 86 B9 02 00 CD 15 "
+                               "B4 02 B2 69 CD 21 B4 86 B9 02 00 CD 15 "
+                               "B4 02 B2 0D CD 21 B4 86 B9 02 00 CD 15 "
+                               "B4 02 B2 0A CD 21 B4 86 B9 02 00 CD 15 "
+                               "B4 4C CD 21");
   Txt2Com plain(input, {"in.txt", "out.com", "0"});
   EXPECT_EQ(hex(plain.image),
             "B4 02 B2 48 CD 21 B4 02 B2 69 CD 21 B4 02 B2 0D CD 21 B4 02 B2 0A CD 21 "
             "B4 4C CD 21");
   // Nothing is shown after the heading: no report.
-  EXPECT_EQ(plain.fake.console.screen,
-            "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n");
+  EXPECT_EQ(plain.fake.console.screen, "<clear>Konwerter plikow TXT na COM z opoznieniem\r\n\r\n");
 }
 
 TEST(ComGenerator, EveryByteReadGetsARecordAndSubEndsTheText) {
@@ -74,8 +72,15 @@ TEST(ComGenerator, EveryByteReadGetsARecordAndSubEndsTheText) {
   } cases[] = {
       {"empty input", "", "\x1a"},
       {"trailing SUB", "Hi\r\n\x1a", "Hi\r\n"},
-      {"SUB in the middle", "A\x1a" "B", "A"},
-      {"SUB first", "\x1a" "B", "\x1a" "B"},
+      {"SUB in the middle",
+       "A\x1a"
+       "B",
+       "A"},
+      {"SUB first",
+       "\x1a"
+       "B",
+       "\x1a"
+       "B"},
       {"control and high bytes", std::string("\0\t\r\n\x7f\x80\xff", 7),
        std::string("\0\t\r\n\x7f\x80\xff", 7)},
       {"a lone LF gets a CR before it", "a\nb\n", "a\r\nb\r\n"},
@@ -159,10 +164,9 @@ TEST(CompactImage, IsTheLoopThenTheTypedCharacters) {
   Txt2Com run("Hi\n", {"--compact", "in.txt", "out.com", "2"});
   EXPECT_EQ(run.code, 0);
   // The text's last character ends at 121h + 4: CMP SI,0125h.
-  EXPECT_EQ(hex(run.image),
-            "FC BE 21 01 81 FE 25 01 74 12 AC 88 C2 B4 02 CD 21 B9 02 00 E3 EE "
-            "B4 86 CD 15 EB E8 B8 00 4C CD 21 "
-            "48 69 0D 0A");
+  EXPECT_EQ(hex(run.image), "FC BE 21 01 81 FE 25 01 74 12 AC 88 C2 B4 02 CD 21 B9 02 00 E3 EE "
+                            "B4 86 CD 15 EB E8 B8 00 4C CD 21 "
+                            "48 69 0D 0A");
   EXPECT_EQ(run.fake.console.screen, kHeading);
   // Without a pause only MOV CX's word differs.
   Txt2Com plain("Hi\n", {"in.txt", "out.com", "0", "--compact"});
@@ -180,8 +184,10 @@ std::vector<std::string> compact_texts() {
   }
   return {"",
           "Hi\r\n\x1a",
-          "A\x1a" "B",
-          "\x1a" "B",
+          "A\x1a"
+          "B",
+          "\x1a"
+          "B",
           std::string("\0\t\r\n\x7f\x80\xff", 7),
           "a\nb\n",
           "\nb",
@@ -334,13 +340,12 @@ TEST(ComGenerator, PauseFromArgumentThree) {
   struct Case {
     const char* argument;
     int pause;
-  } cases[] = {{"3", 3}, {"7", 5}, {"12", 1}, {"0", 0}, {"x", 0}, {"-1", 0}, {"+4", 0},
-               {"5", 5}, {"9", 5}, {"", 0}};
+  } cases[] = {{"3", 3},  {"7", 5},  {"12", 1}, {"0", 0}, {"x", 0},
+               {"-1", 0}, {"+4", 0}, {"5", 5},  {"9", 5}, {"", 0}};
   for (const Case& c : cases) {
     FakePlatform fake;
     TextInput keyboard = console_input(fake.platform);
-    EXPECT_EQ(read_pause(fake.platform, Arguments{{"a", "b", c.argument, "4"}}, keyboard),
-              c.pause)
+    EXPECT_EQ(read_pause(fake.platform, Arguments{{"a", "b", c.argument, "4"}}, keyboard), c.pause)
         << c.argument;
     EXPECT_EQ(fake.console.screen, "");
   }
@@ -497,8 +502,11 @@ TEST(ComGenerator, AnEarlyEndLeavesAnExistingOutputAsItWasAndRemovesAMadeOne) {
           fake.files.read_error = kBreakInterrupted;
           fake.files.on_read_error = [&] { fake.console.break_flag = true; };
           break;
-        case End::kFailedRead: fake.files.read_error = kGeneralFailure; break;
-        case End::kTooLong: break;
+        case End::kFailedRead:
+          fake.files.read_error = kGeneralFailure;
+          break;
+        case End::kTooLong:
+          break;
       }
       Arguments arguments;
       for (const std::string& word : words) arguments.words.add(word);

@@ -20,7 +20,7 @@ constexpr std::size_t kWriteSize = 12 * kBlockSize;
 
 // MOV AH,02h; MOV DL,c; INT 21h, its character's byte left zero.
 constexpr std::uint8_t kCharacterRecord[kCharacterRecordSize] = {0xB4, 0x02, 0xB2,
-                                                                  0x00, 0xCD, 0x21};
+                                                                 0x00, 0xCD, 0x21};
 
 // The bytes as the word they are stored as.
 constexpr std::uint64_t word_of(const std::uint8_t* bytes) {
@@ -144,7 +144,7 @@ ErrorNumber write_records(const ComImage& image, TextOutput& output) {
   std::memcpy(out, kEndRecord.data(), kEndRecord.size());
   out += kEndRecord.size();
   return output.write_text(std::string_view(reinterpret_cast<const char*>(buffer),
-                                              static_cast<std::size_t>(out - buffer)));
+                                            static_cast<std::size_t>(out - buffer)));
 }
 
 // The loop of a compact image, as DOS loads it at 100h, its text at 121h
@@ -170,8 +170,8 @@ constexpr std::uint8_t kCompactCode[] = {
     0xCD, 0x21,              // 011F       INT 21h       ; DOS ends the program, code 0
 };
 static_assert(sizeof kCompactCode == kCompactCodeSize && kCompactCodeSize <= 64);
-constexpr std::size_t kCompactEndAt = 6;    // the immediate word of CMP SI,end
-constexpr std::size_t kCompactPauseAt = 18;  // the immediate word of MOV CX,pause
+constexpr std::size_t kCompactEndAt = 6;                 // the immediate word of CMP SI,end
+constexpr std::size_t kCompactPauseAt = 18;              // the immediate word of MOV CX,pause
 static_assert(kComOrigin + kCompactCodeSize == 0x0121);  // MOV SI's word
 // The last character ends at the top of the image, below the stack.
 static_assert(kComOrigin + kComImageLimit <= 0xFF00);

@@ -18,13 +18,13 @@ struct MachineWait {
 };
 
 struct MachineRun {
-  std::string typed;                // the characters of DOS function 02h, in order
-  std::vector<MachineWait> waits;   // one for each INT 15h
-  std::string calls;                // 'T' for each character typed, 'W' for each wait
-  bool ended = false;               // by DOS function 4Ch
-  std::uint8_t return_code = 0;     // AL at that call
-  std::string fault;                // what stopped the machine otherwise; empty when ended
-  std::uint64_t steps = 0;          // the instructions run
+  std::string typed;               // the characters of DOS function 02h, in order
+  std::vector<MachineWait> waits;  // one for each INT 15h
+  std::string calls;               // 'T' for each character typed, 'W' for each wait
+  bool ended = false;              // by DOS function 4Ch
+  std::uint8_t return_code = 0;    // AL at that call
+  std::string fault;               // what stopped the machine otherwise; empty when ended
+  std::uint64_t steps = 0;         // the instructions run
 };
 
 // What DOS leaves in the registers of a COM program it starts (DOSBox sets
