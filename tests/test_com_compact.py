@@ -225,3 +225,14 @@ def test_dos_runs_compact_programs_of_a_licence_the_largest_image_and_every_byte
     # DOS's function 02h gives some bytes a meaning: whatever it makes of
     # them, the compact program makes the records image's calls.
     assert (tmp_path / "BYTES.OUT").read_bytes() == (tmp_path / "BYTESREC.OUT").read_bytes()
+
+
+@pytest.mark.parametrize("document", ["README.md", "man/txt2.1", "man/pl/txt2.1",
+                                      "windows/README.txt"])
+def test_every_document_names_the_option_and_the_limits_the_programs_keep(document):
+    with open(os.path.join(os.path.dirname(__file__), "..", document), encoding="utf-8") as f:
+        # Numbers as the documents write them: 64,991, 64\~991 or 64991.
+        text = f.read().replace("\\-", "-").replace("\\~", "").replace(",", "")
+    assert "--compact" in text
+    for limit in (LIMIT, 10836, 5001):
+        assert str(limit) in text, limit
