@@ -173,6 +173,10 @@ TEST(CompactImage, IsTheLoopThenTheTypedCharacters) {
   std::string expected = run.image;
   expected[18] = '\0';
   EXPECT_EQ(hex(plain.image), hex(expected));
+  // The pause from the prompt, as without the option.
+  Txt2Com asked("Hi\n", {"--compact", "in.txt", "out.com"}, "2\n");
+  EXPECT_EQ(hex(asked.image), hex(run.image));
+  EXPECT_NE(asked.fake.console.screen.find(kPausePrompt), std::string::npos);
 }
 
 // The texts of the records tests, and every byte value behind a SUB that
