@@ -97,8 +97,7 @@ ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Ar
                             TextInput& keyboard) {
   using Kind = ComEnd::Kind;
   int pause = read_pause(platform, arguments, keyboard);
-  // Some 64 KiB: kept off the stack, which a thread of another system may
-  // have small, and made once in the run.
+  // Some 64 KiB, kept off the stack.
   static ComImage image;
   if (arguments.compact) {
     start_compact_image(image, pause);
