@@ -125,9 +125,8 @@ struct OutputLine {
     for (char c : piece) bytes[size++] = c;
   }
   bool fits(std::size_t more) const { return size + more <= kMaxStringLength; }
-  ErrorNumber write(TextOutput& output, ExactLine& line) {
-    ++line.lines;
-    return output.write_line(std::string_view(bytes, size));
+  ErrorNumber write(ExactFile& file) const {
+    return file.write_line(std::string_view(bytes, size));
   }
 };
 
@@ -143,7 +142,7 @@ bool shown_alike(std::string_view text) {
   return size <= kMaxStringLength;
 }
 
-ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& line) {
+ErrorNumber write_alike(ExactFile& file, std::string_view text, ExactLine& line) {
   OutputLine out;
   out.start(kEcho);
   for (char c : text) {
@@ -157,7 +156,7 @@ ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& li
       out.add(std::string_view(&c, 1));
     }
   }
-  return out.write(output, line);
+  return out.write(file);
 }
 
 // How DOS's line shows one character of the text, inside the line's quotes
@@ -185,16 +184,16 @@ DosPiece dos_piece(char c, bool quoted) {
 
 // The DOS lines of a chunk, one or more when it does not fit, between the
 // lines that take cmd past them.
-ErrorNumber write_dos(TextOutput& output, std::string_view chunk, ExactLine& line) {
+ErrorNumber write_dos(ExactFile& file, std::string_view chunk, ExactLine& line) {
   OutputLine out;
   out.start(kCmdSkips);
-  if (ErrorNumber error = out.write(output, line)) return error;
+  if (ErrorNumber error = out.write(file)) return error;
   out.start(kEcho);
   bool quoted = false;
   for (char c : chunk) {
     DosPiece piece = dos_piece(c, quoted);
     if (!out.fits(piece.size)) {
-      if (ErrorNumber error = out.write(output, line)) return error;
+      if (ErrorNumber error = out.write(file)) return error;
       line.state |= kDosLineWritten;
       out.start(kEcho);
       quoted = false;
@@ -206,13 +205,13 @@ ErrorNumber write_dos(TextOutput& output, std::string_view chunk, ExactLine& lin
   }
   if (line.state & kDosLineWritten) line.exact = false;  // one text line, shown on two
   line.state |= kDosLineWritten;
-  if (ErrorNumber error = out.write(output, line)) return error;
+  if (ErrorNumber error = out.write(file)) return error;
   out.start(kSkippedTo);
-  return out.write(output, line);
+  return out.write(file);
 }
 
 // The cmd lines of a chunk: pieces shown without a line end.
-ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& line) {
+ErrorNumber write_cmd(ExactFile& file, std::string_view chunk, ExactLine& line) {
   OutputLine out;
   out.start(kCmdPrefix);
   bool dos_quoted = true;  // DOS counts the quote of "x^"" as opening
@@ -235,7 +234,7 @@ ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& lin
     }
     const bool slash_before = out.size > kCmdPrefix.size() && out.bytes[out.size - 1] == '/';
     if (!out.fits(size) || (redirects_in_dos(c) && !dos_quoted) || (c == '?' && slash_before)) {
-      if (ErrorNumber error = out.write(output, line)) return error;
+      if (ErrorNumber error = out.write(file)) return error;
       out.start(kCmdPrefix);
       dos_quoted = true;
     }
@@ -243,11 +242,10 @@ ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& lin
     out.add(std::string_view(piece, size));
     empty = false;
   }
-  return empty ? kOk : out.write(output, line);
+  return empty ? kOk : out.write(file);
 }
 
-ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool last,
-                            ExactLine& line) {
+ErrorNumber write_text_line(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   const bool whole = line.first && last;
   line.first = false;
   if (!chunk.empty()) {
@@ -257,14 +255,14 @@ ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool las
       line.state &= ~kEndsInBlank;
   }
   if (last && (line.state & kEndsInBlank)) line.exact = false;  // DOS drops it
-  if (whole && shown_alike(chunk)) return write_alike(output, chunk, line);
+  if (whole && shown_alike(chunk)) return write_alike(file, chunk, line);
   if (!chunk.empty())
-    if (ErrorNumber error = write_dos(output, chunk, line)) return error;
-  if (ErrorNumber error = write_cmd(output, chunk, line)) return error;
+    if (ErrorNumber error = write_dos(file, chunk, line)) return error;
+  if (ErrorNumber error = write_cmd(file, chunk, line)) return error;
   if (!last) return kOk;
   OutputLine out;
   out.start(kCmdLineEnd);
-  return out.write(output, line);
+  return out.write(file);
 }
 
 // Whether the default form's line "echo TEXT" (TEXT at most 255 characters,

@@ -66,13 +66,14 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
   FakePlatform fake;
   TextOutput output;
   EXPECT_EQ(output.create(fake.platform, "out"), kOk);
+  ExactFile exact{output};
   ExactLine line;
   std::string_view rest = text;
   for (std::size_t cut : cuts) {
-    EXPECT_EQ(bat_format.exact_form->write(output, rest.substr(0, cut), false, line), kOk);
+    EXPECT_EQ(bat_format.exact_form->write(exact, rest.substr(0, cut), false, line), kOk);
     rest.remove_prefix(cut);
   }
-  EXPECT_EQ(bat_format.exact_form->write(output, rest, true, line), kOk);
+  EXPECT_EQ(bat_format.exact_form->write(exact, rest, true, line), kOk);
   EXPECT_EQ(output.close(), kOk);
   Written written{{}, line.exact};
   std::string_view file = fake.files.files["out"];
@@ -81,7 +82,7 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
     written.lines.emplace_back(file.substr(0, end));
     file.remove_prefix(end + 2);
   }
-  EXPECT_EQ(line.lines, static_cast<std::int32_t>(written.lines.size()));
+  EXPECT_EQ(exact.lines, static_cast<std::int32_t>(written.lines.size()));
   for (const std::string& l : written.lines) EXPECT_LE(l.size(), 255u) << l;
   return written;
 }
