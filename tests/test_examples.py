@@ -184,6 +184,11 @@ def writes_the_line_shown_beside_it(command):
         assert shown + b"\r\n" in (work / name).read_bytes()
         label = command.split()[0][4:].upper()
         warning = b"Uwaga: liczba linii, ktorych plik %s nie wyswietli dokladnie: 1 (opcja --exact)\r\n"
+        # Its quotes may stop the whole program: the second line names the
+        # line (the batch file has no such line).
+        stop = b"Uwaga: pierwsza linia, ktora moze zatrzymac plik %s: 1 (opcja --exact)\r\n"
+        if label != "BAT":
+            warning += stop % label.encode()
         assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" +
                                  (b"" if "--exact" in command else warning % label.encode()))
     return check
