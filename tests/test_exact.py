@@ -395,19 +395,28 @@ def endless_line(command, cwd, byte):
     import threading
     import time
     start = time.time()
-    p = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, start_new_session=True)
+    with open(cwd / "screen", "wb") as screen:
+        p = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=screen,
+                             stderr=screen, start_new_session=True)
 
-    def feed():
-        block = byte * 65536
+        def feed():
+            block = byte * 65536
+            try:
+                while True:
+                    p.stdin.write(block)
+            except (BrokenPipeError, ValueError, OSError):
+                pass
+        feeder = threading.Thread(target=feed, daemon=True)
+        feeder.start()
+        # The pipe stays open until the program ends: it never sees the
+        # line's end.
+        code = p.wait(timeout=60)
+        feeder.join(timeout=10)
         try:
-            while True:
-                p.stdin.write(block)
-        except (BrokenPipeError, ValueError, OSError):
+            p.stdin.close()
+        except BrokenPipeError:
             pass
-    threading.Thread(target=feed, daemon=True).start()
-    out, err = p.communicate(timeout=60)
-    return p.returncode, time.time() - start, err
+    return code, time.time() - start, (cwd / "screen").read_bytes()
 
 
 @pytest.mark.parametrize("program", ["txt2cpp", "txt2pas", "txt2bas", "txt2bat"])
@@ -424,7 +433,7 @@ def test_exact_ends_with_215_at_the_32768th_line(tmp_path, program):
     for byte in (b"a", b'"', b"<"):
         code, seconds, err = endless_line([program_path(program), "--exact", "-", "pipe.out"],
                                           tmp_path, byte)
-        assert code == 215 and b"Ilosc" not in err
+        assert code == 215 and b"Ilosc" not in err and seconds < 20
         assert lines_of("pipe.out") <= 32767
     (tmp_path / "long.txt").write_bytes(b"x<y" * 3333334)
     r = run(program, "--exact", "long.txt", "long.out", cwd=tmp_path)

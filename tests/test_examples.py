@@ -314,13 +314,14 @@ def test_the_readme_tour_runs_as_written(work):
     assert (tour / "LIST.BAT").read_bytes() == \
         b"@echo off\r\n" + b"".join(b"echo " + line.decode().encode("cp852") + b"\r\n"
                                     if line else b"echo.\r\n" for line in letter)
-    # Where they run: DOS types and echoes the greeting and shows < > | of
-    # the exact batch file quoted; gcc's, Free Pascal's and bwBASIC's
+    # Where they run: DOS types and echoes the greeting, and the exact batch
+    # file's redirected output holds the line of signs with a quote and a
+    # backspace, which its screen covers, before the first "<" (DOS is then
+    # inside quotes to the line's end); gcc's, Free Pascal's and bwBASIC's
     # programs print the price exactly, and so does cmd the line of signs.
     assert (tour / "COM.OUT").read_bytes() == powitanie
     assert (tour / "BAT.OUT").read_bytes() == b"".join(line + b"\r\n" for line in lines)
-    assert (tour / "ZNAKI.OUT").read_bytes() == \
-        re.sub(rb"[<>|]", lambda m: b'"' + m.group() + b'"', ZNAKI) + b"\r\n"
+    assert (tour / "ZNAKI.OUT").read_bytes() == ZNAKI.replace(b"<", b'"\x08<', 1) + b"\r\n"
     assert r.stdout.count(CENA_LINE + b"\n") >= 3
     if shutil.which("wine"):
         assert ZNAKI + b"\r\n" in r.stdout
