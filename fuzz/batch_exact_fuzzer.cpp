@@ -77,19 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   txt2::FakePlatform fake;
   txt2::TextOutput output;
   check(output.create(fake.platform, "out") == txt2::kOk);
+  txt2::ExactFile exact{output};
   txt2::ExactLine line;
   for (std::size_t cut : cuts) {
     if (cut == 0 || cut >= chunks.size()) break;
-    check(txt2::bat_format.exact_form->write(output, chunks.substr(0, cut), false, line) ==
+    check(txt2::bat_format.exact_form->write(exact, chunks.substr(0, cut), false, line) ==
           txt2::kOk);
     chunks.remove_prefix(cut);
   }
   while (chunks.size() > 255) {
-    check(txt2::bat_format.exact_form->write(output, chunks.substr(0, 255), false, line) ==
+    check(txt2::bat_format.exact_form->write(exact, chunks.substr(0, 255), false, line) ==
           txt2::kOk);
     chunks.remove_prefix(255);
   }
-  check(txt2::bat_format.exact_form->write(output, chunks, true, line) == txt2::kOk);
+  check(txt2::bat_format.exact_form->write(exact, chunks, true, line) == txt2::kOk);
   check(output.close() == txt2::kOk);
 
   std::string_view file = fake.files.files["out"];
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  check(!skipped && count == line.lines);
+  check(!skipped && count == exact.lines);
   std::string expected;
   for (char c : text)
     if (c != '\0') expected += c;

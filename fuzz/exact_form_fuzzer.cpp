@@ -37,9 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lines.push_back(out.substr(at, end - at));
     }
     const txt2::ExactForm& form = *t.format.exact_form;
-    std::vector<std::string> body(
-        lines.begin() + static_cast<long>(form.header_lines.size()),
-        lines.end() - static_cast<long>(form.footer_lines.size()));
+    std::vector<std::string> body;
+    if (&t.format == &txt2::pas_format) {
+      if (!txt2::pascal_statements(lines, txt2::kPascalPartSize, body)) std::abort();
+    } else {
+      body.assign(lines.begin() + static_cast<long>(form.header_lines.size()),
+                  lines.end() - static_cast<long>(form.footer_lines.size()));
+    }
     for (const std::string& line : lines) {
       if (line.size() > 255) std::abort();
     }

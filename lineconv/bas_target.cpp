@@ -40,14 +40,13 @@ std::size_t token_of(std::uint8_t byte, char* out) {
   return size;
 }
 
-ErrorNumber write_bas(TextOutput& output, std::string_view chunk, bool last, ExactLine& line) {
+ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   line.first = false;
   BoundedString body("\"");
   auto put = [&](std::string_view end) {
     body.push_back('"');
     const std::string_view pieces[] = {kPrint, body, end};
-    ++line.lines;
-    ErrorNumber e = output.write_line(pieces);
+    ErrorNumber e = file.write_line(pieces);
     body = BoundedString("\"");
     return e;
   };
@@ -80,7 +79,8 @@ constexpr TargetFormat bas_format{
     std::nullopt,
     {},
     shows_exactly,
-    &exact_form};
+    &exact_form,
+    '"'};
 static_assert(frame_fits(bas_format));
 
 }  // namespace txt2

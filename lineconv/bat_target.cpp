@@ -8,7 +8,8 @@
 //  - DOS: "<", ">" and "|" outside double quotes always redirect (even in a
 //    false "if"), inside them they are shown, and so are the quotes; "^" is
 //    an ordinary character; trailing blanks are dropped, and so are the bytes
-//    0x00-0x07 and 0x0B-0x1F other than ESC, as the line is read.
+//    0x00-0x07 and 0x0B-0x1F other than ESC, as the line is read; a
+//    backspace (0x08) reaches the screen and moves the cursor back.
 //  - cmd: "^" makes the next character ordinary, but only outside double
 //    quotes, and a "^"-quote opens none; a trailing "^" joins the next line;
 //    a redirection outside quotes creates its file even in a false "if";
@@ -20,9 +21,14 @@
 // "echo." and the text, that both run. Any other is written twice, once for
 // each interpreter, told apart by the variable OS, which cmd alone sets to
 // Windows_NT:
-//  - DOS: `echo.TEXT`, where each "<", ">" or "|" outside the text's quotes is
-//    put between quotes of its own (shown, so the line is not exact). cmd
-//    never reads these lines as commands: `if "%OS%"=="Windows_NT" goto x`
+//  - DOS: `echo.TEXT`, where a "<", ">" or "|" that DOS would read outside
+//    quotes has a quote and a backspace (0x08) before it: the quote opens
+//    quotes, where DOS takes no redirection, and is shown, but the backspace
+//    takes the cursor back over it, and the character covers it. DOS stays
+//    inside quotes up to the text's next quote, or the line's end, which
+//    needs no closing one. So the screen shows the text as it is (a
+//    redirected output holds the quotes and backspaces). cmd never reads
+//    these lines as commands: `if "%OS%"=="Windows_NT" goto x`
 //    before them takes it to the label ":x" after them (cmd looks for a label
 //    from where it stands on, so every line's label may have the same name;
 //    DOS passes over a label).
@@ -125,9 +131,8 @@ struct OutputLine {
     for (char c : piece) bytes[size++] = c;
   }
   bool fits(std::size_t more) const { return size + more <= kMaxStringLength; }
-  ErrorNumber write(TextOutput& output, ExactLine& line) {
-    ++line.lines;
-    return output.write_line(std::string_view(bytes, size));
+  ErrorNumber write(ExactFile& file) const {
+    return file.write_line(std::string_view(bytes, size));
   }
 };
 
@@ -143,7 +148,7 @@ bool shown_alike(std::string_view text) {
   return size <= kMaxStringLength;
 }
 
-ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& line) {
+ErrorNumber write_alike(ExactFile& file, std::string_view text, ExactLine& line) {
   OutputLine out;
   out.start(kEcho);
   for (char c : text) {
@@ -157,62 +162,100 @@ ErrorNumber write_alike(TextOutput& output, std::string_view text, ExactLine& li
       out.add(std::string_view(&c, 1));
     }
   }
-  return out.write(output, line);
+  return out.write(file);
 }
 
-// How DOS's line shows one character of the text, inside the line's quotes
-// or outside them; `exact` is false when it is not shown as it is.
+// How DOS's line shows one character of the text; `exact` is false when it
+// is not shown as it is.
 struct DosPiece {
-  char bytes[3];
+  char bytes[2];
   std::size_t size = 0;
   bool exact = true;
 };
 
-DosPiece dos_piece(char c, bool quoted) {
+DosPiece dos_piece(char c) {
   DosPiece piece;
   const auto byte = static_cast<unsigned char>(c);
   if (c == '%') {
     piece = {{'%', '%'}, 2};
   } else if (dos_drops(byte)) {
     piece.exact = false;
-  } else if (redirects_in_dos(c) && !quoted) {
-    piece = {{'"', c, '"'}, 3, false};
   } else {
     piece = {{c}, 1};
   }
   return piece;
 }
 
+// Where DOS's screen cursor stands on its row of 80 columns, as the text of
+// an echo line moves it from column 0: a character at the last column takes
+// it to the next row at once, where a backspace cannot bring it back; a tab
+// moves it to the next multiple of 8. After an ESC (an ANSI sequence may
+// move it anywhere) it is not known.
+constexpr int kScreenWidth = 80;
+constexpr int kUnknownColumn = -1;
+
+int column_after(int column, unsigned char byte) {
+  if (column == kUnknownColumn || byte == 0x1B) return kUnknownColumn;
+  if (dos_drops(byte)) return column;
+  if (byte == 0x08) return column > 0 ? column - 1 : 0;
+  if (byte == '\t') {
+    const int next = (column / 8 + 1) * 8;
+    return next < kScreenWidth ? next : 0;
+  }
+  return (column + 1) % kScreenWidth;
+}
+
+// The quote that opens DOS's quotes before a "<", ">" or "|", and the
+// backspace that takes the cursor back over it.
+constexpr std::string_view kOpenQuotes = "\"\b";
+
 // The DOS lines of a chunk, one or more when it does not fit, between the
 // lines that take cmd past them.
-ErrorNumber write_dos(TextOutput& output, std::string_view chunk, ExactLine& line) {
+ErrorNumber write_dos(ExactFile& file, std::string_view chunk, ExactLine& line) {
   OutputLine out;
   out.start(kCmdSkips);
-  if (ErrorNumber error = out.write(output, line)) return error;
+  if (ErrorNumber error = out.write(file)) return error;
   out.start(kEcho);
-  bool quoted = false;
+  bool quoted = false;  // DOS is inside quotes
+  int column = 0;
+  std::size_t shown_at = out.size;  // where the last character shown stands in the line
   for (char c : chunk) {
-    DosPiece piece = dos_piece(c, quoted);
-    if (!out.fits(piece.size)) {
-      if (ErrorNumber error = out.write(output, line)) return error;
+    const auto byte = static_cast<unsigned char>(c);
+    const DosPiece piece = dos_piece(c);
+    bool opens = redirects_in_dos(c) && !quoted;
+    if (!out.fits(piece.size + (opens ? kOpenQuotes.size() : 0))) {
+      if (ErrorNumber error = out.write(file)) return error;
       line.state |= kDosLineWritten;
       out.start(kEcho);
       quoted = false;
-      piece = dos_piece(c, quoted);
+      column = 0;
+      opens = redirects_in_dos(c);
+    }
+    if (opens) {
+      // At the last column the quote would stay on its row: it goes before
+      // the character shown before, which then covers it (a quote of the
+      // text among them: it turns DOS's quotes, as before).
+      const std::size_t at = column == kScreenWidth - 1 ? shown_at : out.size;
+      for (std::size_t i = out.size; i-- > at;) out.bytes[i + kOpenQuotes.size()] = out.bytes[i];
+      for (std::size_t i = 0; i < kOpenQuotes.size(); ++i) out.bytes[at + i] = kOpenQuotes[i];
+      out.size += kOpenQuotes.size();
+      quoted = true;
     }
     if (!piece.exact) line.exact = false;
+    if (piece.size > 0) shown_at = out.size;
     if (c == '"') quoted = !quoted;
     out.add(std::string_view(piece.bytes, piece.size));
+    column = column_after(column, byte);
   }
   if (line.state & kDosLineWritten) line.exact = false;  // one text line, shown on two
   line.state |= kDosLineWritten;
-  if (ErrorNumber error = out.write(output, line)) return error;
+  if (ErrorNumber error = out.write(file)) return error;
   out.start(kSkippedTo);
-  return out.write(output, line);
+  return out.write(file);
 }
 
 // The cmd lines of a chunk: pieces shown without a line end.
-ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& line) {
+ErrorNumber write_cmd(ExactFile& file, std::string_view chunk, ExactLine& line) {
   OutputLine out;
   out.start(kCmdPrefix);
   bool dos_quoted = true;  // DOS counts the quote of "x^"" as opening
@@ -235,7 +278,7 @@ ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& lin
     }
     const bool slash_before = out.size > kCmdPrefix.size() && out.bytes[out.size - 1] == '/';
     if (!out.fits(size) || (redirects_in_dos(c) && !dos_quoted) || (c == '?' && slash_before)) {
-      if (ErrorNumber error = out.write(output, line)) return error;
+      if (ErrorNumber error = out.write(file)) return error;
       out.start(kCmdPrefix);
       dos_quoted = true;
     }
@@ -243,11 +286,10 @@ ErrorNumber write_cmd(TextOutput& output, std::string_view chunk, ExactLine& lin
     out.add(std::string_view(piece, size));
     empty = false;
   }
-  return empty ? kOk : out.write(output, line);
+  return empty ? kOk : out.write(file);
 }
 
-ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool last,
-                            ExactLine& line) {
+ErrorNumber write_text_line(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   const bool whole = line.first && last;
   line.first = false;
   if (!chunk.empty()) {
@@ -257,14 +299,14 @@ ErrorNumber write_text_line(TextOutput& output, std::string_view chunk, bool las
       line.state &= ~kEndsInBlank;
   }
   if (last && (line.state & kEndsInBlank)) line.exact = false;  // DOS drops it
-  if (whole && shown_alike(chunk)) return write_alike(output, chunk, line);
+  if (whole && shown_alike(chunk)) return write_alike(file, chunk, line);
   if (!chunk.empty())
-    if (ErrorNumber error = write_dos(output, chunk, line)) return error;
-  if (ErrorNumber error = write_cmd(output, chunk, line)) return error;
+    if (ErrorNumber error = write_dos(file, chunk, line)) return error;
+  if (ErrorNumber error = write_cmd(file, chunk, line)) return error;
   if (!last) return kOk;
   OutputLine out;
   out.start(kCmdLineEnd);
-  return out.write(output, line);
+  return out.write(file);
 }
 
 // Whether the default form's line "echo TEXT" (TEXT at most 255 characters,

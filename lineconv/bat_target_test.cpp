@@ -66,13 +66,14 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
   FakePlatform fake;
   TextOutput output;
   EXPECT_EQ(output.create(fake.platform, "out"), kOk);
+  ExactFile exact{output};
   ExactLine line;
   std::string_view rest = text;
   for (std::size_t cut : cuts) {
-    EXPECT_EQ(bat_format.exact_form->write(output, rest.substr(0, cut), false, line), kOk);
+    EXPECT_EQ(bat_format.exact_form->write(exact, rest.substr(0, cut), false, line), kOk);
     rest.remove_prefix(cut);
   }
-  EXPECT_EQ(bat_format.exact_form->write(output, rest, true, line), kOk);
+  EXPECT_EQ(bat_format.exact_form->write(exact, rest, true, line), kOk);
   EXPECT_EQ(output.close(), kOk);
   Written written{{}, line.exact};
   std::string_view file = fake.files.files["out"];
@@ -81,7 +82,7 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
     written.lines.emplace_back(file.substr(0, end));
     file.remove_prefix(end + 2);
   }
-  EXPECT_EQ(line.lines, static_cast<std::int32_t>(written.lines.size()));
+  EXPECT_EQ(exact.lines, static_cast<std::int32_t>(written.lines.size()));
   for (const std::string& l : written.lines) EXPECT_LE(l.size(), 255u) << l;
   return written;
 }
@@ -106,8 +107,8 @@ TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
       {"trailing blank", "a ", {"echo.a "}, false},
       {"redirection",
        "a>b",
-       {std::string(kSkip), "echo.a\">\"b", ":x", piece("a^>b"), std::string(kEnd)},
-       false},
+       {std::string(kSkip), "echo.a\"\b>b", ":x", piece("a^>b"), std::string(kEnd)},
+       true},
       {"a quote of the text turns DOS out of the piece's quotes",
        "\"a>b\" & c",
        {std::string(kSkip), "echo.\"a>b\" & c", ":x", piece("^\"a"), piece("^>b^\" ^& c"),
@@ -115,8 +116,36 @@ TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
        true},
       {"and a second one back in",
        "\"x\"<y",
-       {std::string(kSkip), "echo.\"x\"\"<\"y", ":x", piece("^\"x^\"^<y"), std::string(kEnd)},
-       false},
+       {std::string(kSkip), "echo.\"x\"\"\b<y", ":x", piece("^\"x^\"^<y"), std::string(kEnd)},
+       true},
+      {"a run of them and a quote of the text after",
+       "a<<|b\"c>d\"",
+       {std::string(kSkip), "echo.a\"\b<<|b\"c\"\b>d\"", ":x", piece("a^<^<^|b^\"c"),
+        piece("^>d^\""), std::string(kEnd)},
+       true},
+      // A character at the last of 80 columns takes DOS's cursor to the next
+      // row, where the backspace could not go back over the quote: there the
+      // quote stands before the character before.
+      {"at the last column",
+       std::string(78, 'x') + "y<z",
+       {std::string(kSkip), "echo." + std::string(78, 'x') + "\"\by<z", ":x",
+        piece(std::string(78, 'x') + "y^<z"), std::string(kEnd)},
+       true},
+      {"at the last column, after tabs",
+       std::string(9, '\t') + "1234567|",
+       {std::string(kSkip), "echo." + std::string(9, '\t') + "123456\"\b7|", ":x",
+        piece(std::string(9, '\t') + "1234567^|"), std::string(kEnd)},
+       true},
+      {"at the last column, after a quote of the text",
+       "\"" + std::string(77, 'x') + "\">",
+       {std::string(kSkip), "echo.\"" + std::string(77, 'x') + "\"\b\">", ":x",
+        piece("^\"" + std::string(77, 'x') + "^\"^>"), std::string(kEnd)},
+       true},
+      {"at the first column of the next row",
+       std::string(80, 'x') + "<",
+       {std::string(kSkip), "echo." + std::string(80, 'x') + "\"\b<", ":x",
+        piece(std::string(80, 'x') + "^<"), std::string(kEnd)},
+       true},
       {"on", " ON", {std::string(kSkip), "echo. ON", ":x", piece(" ON"), std::string(kEnd)}, true},
       {"slash and question mark on two pieces",
        "(/?) &",

@@ -7,7 +7,7 @@ namespace {
 
 // One text line, read in pieces of at most 255 characters (the first piece
 // is the whole line when it is no longer) and handed to the form's writer.
-ErrorNumber convert_whole_line(TextInput& input, TextOutput& output, const ExactForm& form,
+ErrorNumber convert_whole_line(TextInput& input, ExactFile& file, const ExactForm& form,
                                ExactLine& line) {
   for (bool last = false; !last;) {
     BoundedString piece;
@@ -18,31 +18,41 @@ ErrorNumber convert_whole_line(TextInput& input, TextOutput& output, const Exact
       BoundedString end;
       if (ErrorNumber e = input.read_line(end); e != kOk) return e;
     }
-    if (ErrorNumber e = form.write(output, piece, last, line); e != kOk) return e;
+    if (ErrorNumber e = form.write(file, piece, last, line); e != kOk) return e;
+  }
+  return kOk;
+}
+
+ErrorNumber write_lines(ExactFile& file, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    if (ErrorNumber e = file.write_line(line); e != kOk) return e;
   }
   return kOk;
 }
 
 }  // namespace
 
+// Every line goes through the file's count, the fixed ones too: the run ends
+// with 215 at the 32768th line, before it is written, so that the file never
+// holds more lines than the report may give.
 ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
                                   const TargetFormat& format, std::string_view output_name) {
   const ExactForm& form = *format.exact_form;
-  if (ErrorNumber e = write_fixed_lines(output, form.header_lines); e != kOk) return e;
-  std::int32_t lines = 0;
+  ExactFile file{output};
+  if (ErrorNumber e = write_lines(file, form.header_lines); e != kOk) return e;
   std::int32_t not_shown = 0;
   for (bool end = false; !end;) {
     ExactLine line;
-    if (ErrorNumber e = convert_whole_line(input, output, form, line); e != kOk) return e;
-    lines += line.lines;
-    if (lines > kMaxLineCount) return kArithmeticOverflow;
+    if (ErrorNumber e = convert_whole_line(input, file, form, line); e != kOk) return e;
     if (!line.exact) ++not_shown;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
-  const int fixed = static_cast<int>(form.header_lines.size() + form.footer_lines.size());
+  if (form.end != nullptr) {
+    if (ErrorNumber e = form.end(file); e != kOk) return e;
+  }
+  if (ErrorNumber e = write_lines(file, form.footer_lines); e != kOk) return e;
   return end_conversion(platform, input, output, format, output_name,
-                        {form.footer_lines, static_cast<std::int16_t>(lines), fixed, not_shown,
-                         kNotShownWith});
+                        {{}, static_cast<std::int16_t>(file.lines), 0, not_shown, kNotShownWith});
 }
 
 }  // namespace txt2

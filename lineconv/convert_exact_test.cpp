@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct Conversion {
   // The lines written for the text: those between the form's fixed lines.
   Lines body(const TargetFormat& format) {
     Lines all = lines();
+    if (&format == &pas_format) {
+      Lines statements;
+      EXPECT_TRUE(pascal_statements(all, kPascalPartSize, statements));
+      return statements;
+    }
     const ExactForm& form = *format.exact_form;
     EXPECT_GE(all.size(), form.header_lines.size() + form.footer_lines.size());
     return Lines(all.begin() + static_cast<long>(form.header_lines.size()),
@@ -58,8 +64,12 @@ TEST(ConvertExact, EachSourceEscapesWhatItsLanguageReads) {
       {cpp_format, "Ala \"ma\" 100% kota", {R"(printf ("Ala \"ma\" 100%% kota\n");)"}},
       {cpp_format, "a\\b?? c?", {R"(printf ("a\\b\?\? c\?\n");)"}},
       {cpp_format, "\"\"%%\\\\", {R"(printf ("\"\"%%%%\\\\\n");)"}},
-      {cpp_format, "\t\x01\x7f\xe6" "1", {R"(printf ("\011\001\177\3461\n");)"}},
-      {cpp_format, std::string("a\0b\0", 4),
+      {cpp_format,
+       "\t\x01\x7f\xe6"
+       "1",
+       {R"(printf ("\011\001\177\3461\n");)"}},
+      {cpp_format,
+       std::string("a\0b\0", 4),
        {R"(printf ("a");)", R"(printf ("%c", 0);)", R"(printf ("b");)", R"(printf ("%c", 0);)",
         R"(printf ("\n");)"}},
       {cpp_format, "", {R"(printf ("\n");)"}},
@@ -96,8 +106,9 @@ TEST(ConvertExact, TheProgramsHaveTheirFixedLines) {
   EXPECT_EQ(cpp.report(), "Ilosc lini w pliku out : 10\r\n" + kDone);
 
   Conversion pas(pas_format, "x", true);
-  EXPECT_EQ(pas.lines(), (Lines{"Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN",
-                                "WRITELN('x');", "", "END."}));
+  EXPECT_EQ(pas.lines(), (Lines{"Program Text_wyswietlany;", "USES Crt,DOS;", "PROCEDURE Czesc1;",
+                                "BEGIN", "WRITELN('x');", "END;", "", "BEGIN", "Czesc1;", "END."}));
+  EXPECT_EQ(pas.report(), "Ilosc lini w pliku out : 10\r\n" + kDone);
   Conversion bas(bas_format, "", true);
   EXPECT_EQ(bas.lines(), Lines{R"(PRINT "")"});
   EXPECT_EQ(bas.report(), "Ilosc lini w pliku out : 1\r\n" + kDone);
@@ -116,11 +127,11 @@ TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
   struct Target {
     const TargetFormat& format;
     bool (*printed)(const Lines&, std::string&);
-  } targets[] = {{cpp_format, printed_by_c}, {pas_format, printed_by_pascal},
-                 {bas_format, printed_by_basic}};
+  } targets[] = {
+      {cpp_format, printed_by_c}, {pas_format, printed_by_pascal}, {bas_format, printed_by_basic}};
   for (const Target& t : targets) {
-    for (std::size_t length : {240, 241, 242, 246, 247, 248, 254, 255, 256, 300, 509, 510, 511,
-                               765, 766, 1000}) {
+    for (std::size_t length :
+         {240, 241, 242, 246, 247, 248, 254, 255, 256, 300, 509, 510, 511, 765, 766, 1000}) {
       for (std::size_t start : {0, 17, 200}) {
         std::string text;
         while (text.size() < length) text += bytes[(start + text.size()) % bytes.size()];
@@ -133,9 +144,9 @@ TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
           EXPECT_EQ(printed, text + "\n")
               << t.format.identity.program << " " << length << " " << start;
           std::size_t fixed = run.lines().size() - body.size();
-          EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " +
-                                      std::to_string(body.size() + fixed) + "\r\n" + kDone +
-                                      run.report().substr(run.report().find(kDone) + kDone.size()));
+          EXPECT_EQ(run.report(),
+                    "Ilosc lini w pliku out : " + std::to_string(body.size() + fixed) + "\r\n" +
+                        kDone + run.report().substr(run.report().find(kDone) + kDone.size()));
         }
       }
     }
@@ -152,33 +163,80 @@ TEST(ConvertExact, PlainLongLinesTakeAsFewLinesAsThePiecesAllow) {
   EXPECT_EQ(pas.body(pas_format), (Lines{"WRITE('" + std::string(243, 'p') + "');",
                                          "WRITELN('" + std::string(7, 'p') + "');"}));
   Conversion bas(bas_format, std::string(247, 'b'), true);
-  EXPECT_EQ(bas.body(bas_format), (Lines{"PRINT \"" + std::string(246, 'b') + "\";",
-                                         "PRINT \"b\""}));
+  EXPECT_EQ(bas.body(bas_format),
+            (Lines{"PRINT \"" + std::string(246, 'b') + "\";", "PRINT \"b\""}));
 }
 
-TEST(ConvertExact, TheCountOfLinesWrittenKeepsTheLimitOf32767) {
-  // Lines of 250 characters take two BASIC lines each.
+TEST(ConvertExact, PascalStatementsGoInProceduresOf4000CalledInOrder) {
+  // A statement for each short line, two for a line of 250 characters.
+  struct Case {
+    std::string text;
+    std::size_t statements;
+    std::size_t parts;
+  } cases[] = {
+      {"", 1, 1},
+      {std::string(3999, '\n') + std::string(250, 'x'), 4001, 2},
+      {std::string(4000, '\n'), 4000, 1},
+      {std::string(8000, '\n'), 8000, 2},
+      {std::string(8000, '\n') + "a'b", 8001, 3},
+  };
+  for (const Case& c : cases) {
+    Conversion run(pas_format, c.text, true);
+    Lines statements;
+    ASSERT_TRUE(pascal_statements(run.lines(), kPascalPartSize, statements));
+    ASSERT_EQ(statements.size(), c.statements);
+    // Two heading lines, three for each procedure, the main block's four and a call for each.
+    const std::size_t lines = c.statements + 2 + 3 * c.parts + 3 + c.parts;
+    EXPECT_EQ(run.lines().size(), lines);
+    EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " + std::to_string(lines) + "\r\n" + kDone);
+    EXPECT_EQ(statements.back() == "WRITELN('a''b');", c.text.ends_with("a'b"));
+  }
+}
+
+TEST(ConvertExact, TheRunEndsWith215AtThe32768thLineItWouldWrite) {
+  // Lines of 250 characters take two BASIC lines each; BASIC has no fixed
+  // lines.
   std::string text;
   for (int i = 0; i < 16383; ++i) text += std::string(250, 'x') + "\r\n";
   Conversion fits(bas_format, text + "y", true);
   EXPECT_EQ(fits.code, 0);
   EXPECT_EQ(fits.report(), "Ilosc lini w pliku out : 32767\r\n" + kDone);
+  EXPECT_EQ(fits.lines().size(), 32767u);
 
-  Conversion past(bas_format, text + std::string(250, 'y'), true);
-  EXPECT_EQ(past.code, 215);
-  EXPECT_EQ(past.report(), "");
-  EXPECT_EQ(past.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
-
-  // With the fixed lines the report passes it: the file is complete.
-  Conversion cpp(cpp_format, text + "y", true);
-  EXPECT_EQ(cpp.code, 215);
-  EXPECT_EQ(cpp.report(), "Ilosc lini w pliku out : ");
-  EXPECT_TRUE(cpp.output().ends_with("\r\nreturn 0;\r\n}\r\n"));
+  // The 32768th line is not written, whether it is a text line's, a piece of
+  // one long line or a fixed line: the run ends with 215 and no report.
+  const std::size_t pascal_lines = 32726;  // 32767 lines in all, with 9 procedures
+  struct Case {
+    const char* name;
+    const TargetFormat& format;
+    std::string text;
+  } cases[] = {
+      {"the last piece of a text line", bas_format, text + std::string(250, 'y')},
+      {"a footer line", cpp_format, text + "y"},
+      {"one line of 10,000,000 characters", bat_format, std::string(10'000'000, '>')},
+      {"one line of NULs", cpp_format, std::string(1'000'000, '\0')},
+      {"one line of apostrophes", pas_format, std::string(5'000'000, '\'')},
+      {"the main block's END.", pas_format, std::string(pascal_lines + 1, '\n')},
+  };
+  for (const Case& c : cases) {
+    Conversion past(c.format, c.text, true);
+    EXPECT_EQ(past.code, 215) << c.name;
+    EXPECT_EQ(past.report(), "") << c.name;
+    EXPECT_EQ(past.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+    const std::string file = past.output();
+    EXPECT_LE(std::count(file.begin(), file.end(), '\n'), 32767) << c.name;
+  }
+  Conversion pas(pas_format, std::string(pascal_lines, '\n'), true);
+  EXPECT_EQ(pas.code, 0);
+  EXPECT_EQ(pas.lines().size(), 32767u);
+  EXPECT_EQ(pas.report(), "Ilosc lini w pliku out : 32767\r\n" + kDone);
 }
 
 TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
   const std::string text = "plain\r\nsay \"hi\"\r\n100%\r\nit's\r\ntab\there\r\n" +
-                           std::string(242, 'x') + "\r\nwhat?" "?!\r\n\x07\r\n";
+                           std::string(242, 'x') +
+                           "\r\nwhat?"
+                           "?!\r\n\x07\r\n";
   struct Case {
     const TargetFormat& format;
     bool exact;
@@ -186,12 +244,18 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
   } cases[] = {
       // A line cut by the 255-character rule counts; a tab counts in Pascal
       // and BASIC in both forms.
+      // The second line names the first text line with what may stop the
+      // whole program: a double quote in C and BASIC, an apostrophe in
+      // Pascal.
       {cpp_format, false,
-       "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"},
+       "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"
+       "Uwaga: pierwsza linia, ktora moze zatrzymac plik CPP: 2 (opcja --exact)\r\n"},
       {pas_format, false,
-       "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"},
+       "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"
+       "Uwaga: pierwsza linia, ktora moze zatrzymac plik PAS: 4 (opcja --exact)\r\n"},
       {bas_format, false,
-       "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"},
+       "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"
+       "Uwaga: pierwsza linia, ktora moze zatrzymac plik BAS: 2 (opcja --exact)\r\n"},
       {cpp_format, true, ""},
       // Crt moves a tab to stops of its own; bwBASIC turns it into blanks.
       {pas_format, true,
@@ -216,6 +280,42 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
   for (std::string line : {std::string(1, '\0'), std::string("\x02"), std::string("\t")}) {
     EXPECT_NE(Conversion(bas_format, line, true).report().find("nie moze wyswietlic dokladnie: 1"),
               std::string::npos);
+  }
+}
+
+TEST(ConvertExact, TheSecondWarningNamesTheFirstLineThatMayStopTheProgram) {
+  const std::string kStop = "Uwaga: pierwsza linia, ktora moze zatrzymac plik ";
+  // Lines that are not shown for other reasons come first; a quote past the
+  // 255-character cut is not in the file.
+  const std::string cut = std::string(300, 'x') + "\"'";
+  struct Case {
+    const TargetFormat& format;
+    std::string text;
+    std::string second;  // the second warning line, or none
+  } cases[] = {
+      {cpp_format, "100%\r\n" + cut + "\r\nit's\r\na\\b\r\nsay \"hi\"\r\n\"\r\n",
+       kStop + "CPP: 5 (opcja --exact)\r\n"},
+      {bas_format, "a\tb\r\n" + cut + "\r\nit's\r\n\"\r\n", kStop + "BAS: 4 (opcja --exact)\r\n"},
+      {pas_format, "'\r\nrock'n'roll\r\n", kStop + "PAS: 1 (opcja --exact)\r\n"},
+      {pas_format, "a\tb\r\n" + cut + "\r\nsay \"hi\"\r\n\r\n" + std::string(245, 'y') + "'",
+       kStop + "PAS: 5 (opcja --exact)\r\n"},
+      {cpp_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
+      {pas_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
+      {bas_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
+      {cpp_format, "100%\r\n" + cut, ""},
+      {bat_format, "say \"hi\" > x\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    Conversion run(c.format, c.text, false);
+    const std::string report = run.report();
+    const std::size_t second = report.find(kStop);
+    EXPECT_EQ(second == std::string::npos ? "" : report.substr(second), c.second) << c.text;
+    if (!c.second.empty()) {
+      // Right below the first warning line.
+      EXPECT_NE(report.find(" (opcja --exact)\r\n" + kStop), std::string::npos);
+    }
+    // Never with --exact.
+    EXPECT_EQ(Conversion(c.format, c.text, true).report().find(kStop), std::string::npos);
   }
 }
 

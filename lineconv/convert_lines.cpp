@@ -32,9 +32,10 @@ LineFrame frame_of(const TargetFormat& format) {
 // the output's own block: the text is read to its place behind the prefix,
 // so that each of its characters is copied once. A text line that its output
 // line does not show as it is (by the target's rule, or cut) raises
-// `not_shown`.
+// `not_shown`; when `stop` is asked for, it tells whether the text the line
+// holds has what may stop the whole program.
 ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
-                         const LineFrame& frame, std::int32_t& not_shown) {
+                         const LineFrame& frame, std::int32_t& not_shown, bool* stop) {
   static_assert(kMaxStringLength + 1 + kFrameWordSize <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
   const std::size_t at = format.line_prefix.size();
@@ -49,10 +50,11 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
   if (ErrorNumber e = input.read_line(room + 1, line + at, size); e != kOk) return e;
   const bool cut = at + size + format.line_suffix.size() > kMaxStringLength;
   size = std::min(size, room);
-  if (format.shows_exactly != nullptr &&
-      (cut || !format.shows_exactly(
-                  std::string_view(reinterpret_cast<const char*>(line + at), size)))) {
+  const std::string_view text(reinterpret_cast<const char*>(line + at), size);
+  if (format.shows_exactly != nullptr && (cut || !format.shows_exactly(text))) {
     ++not_shown;
+    // Only a line not shown as it is can hold it.
+    if (stop != nullptr) *stop = text.find(format.stops_program) != std::string_view::npos;
   }
   std::size_t length = 0;
   if (size > 0 || !format.empty_line_form) {
@@ -96,6 +98,7 @@ ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& out
   if (end.not_shown > 0) {
     show_line(platform, lines_warning(format.identity.label, end.not_shown_text, end.not_shown));
   }
+  if (end.first_stop > 0) show_line(platform, stop_warning(format.identity.label, end.first_stop));
   return kOk;
 }
 
@@ -122,18 +125,25 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
   std::int32_t not_shown = 0;
+  // The first text line, counted from 1, that may stop the whole program.
+  std::int32_t first_stop = 0;
   const LineFrame frame = frame_of(format);
   for (bool end = false; !end;) {
-    if (ErrorNumber e = convert_line(input, output, format, frame, not_shown); e != kOk) {
+    bool stop = false;
+    const bool look = first_stop == 0 && format.stops_program != 0;
+    if (ErrorNumber e =
+            convert_line(input, output, format, frame, not_shown, look ? &stop : nullptr);
+        e != kOk) {
       return e;
     }
     if (line_count == kMaxLineCount) return kArithmeticOverflow;
     ++line_count;
+    if (stop) first_stop = line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
   return end_conversion(platform, input, output, format, output_name,
                         {format.footer_lines, line_count, fixed_lines(format), not_shown,
-                         kNotShownWithout});
+                         kNotShownWithout, first_stop});
 }
 
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count) {
@@ -144,8 +154,15 @@ TextBuffer lines_warning(std::string_view label, std::string_view what, std::int
   return text;
 }
 
-ErrorNumber show_report(Platform& platform, std::string_view output_name,
-                        std::int16_t line_count, int fixed_lines) {
+TextBuffer stop_warning(std::string_view label, std::int32_t line) {
+  TextBuffer text(kWarningStop);
+  text.append(label).append(": ");
+  text.append_number(static_cast<std::uint64_t>(line)).append(kWarningOption);
+  return text;
+}
+
+ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
+                        int fixed_lines) {
   BoundedString count_line = BoundedString::join({kReportCount, shown_name(output_name), " : "});
   int lines = line_count + fixed_lines;
   if (lines > kMaxLineCount) {
@@ -160,17 +177,13 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name,
   return kOk;
 }
 
-int run_line_converter(Platform& platform, const TargetFormat& format,
-                       const Arguments& arguments) {
-  return run_program(platform, format.identity, arguments,
-                     [&](ConversionFiles& files, TextInput&) {
-                       if (arguments.exact && format.exact_form != nullptr) {
-                         return convert_lines_exactly(platform, files.input, files.output,
-                                                      format, files.output_name);
-                       }
-                       return convert_lines(platform, files.input, files.output, format,
-                                            files.output_name);
-                     });
+int run_line_converter(Platform& platform, const TargetFormat& format, const Arguments& arguments) {
+  return run_program(platform, format.identity, arguments, [&](ConversionFiles& files, TextInput&) {
+    if (arguments.exact && format.exact_form != nullptr) {
+      return convert_lines_exactly(platform, files.input, files.output, format, files.output_name);
+    }
+    return convert_lines(platform, files.input, files.output, format, files.output_name);
+  });
 }
 
 }  // namespace txt2

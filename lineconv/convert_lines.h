@@ -48,14 +48,17 @@ constexpr std::string_view kNotShownWith = " nie moze wyswietlic dokladnie: ";
 constexpr std::string_view kWarningOption = " (opcja --exact)";
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count);
 
+// The second warning line, without --exact, when a text line holds what may
+// stop the whole program: "Uwaga: pierwsza linia, ktora moze zatrzymac plik
+// LABEL: N (opcja --exact)", N the first such text line, counted from 1.
+constexpr std::string_view kWarningStop = "Uwaga: pierwsza linia, ktora moze zatrzymac plik ";
+TextBuffer stop_warning(std::string_view label, std::int32_t line);
+
 // The same with the format's --exact form: each text line read whole, in
 // pieces, and written in as many lines as its form takes; the report counts
 // the lines written, and passing 32767 ends the run with 215.
 ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
                                   const TargetFormat& format, std::string_view output_name);
-
-// A count of lines: signed 16 bits, as on DOS.
-constexpr int kMaxLineCount = 32767;
 
 // Each line followed by CR LF.
 ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);
@@ -69,21 +72,22 @@ struct ConversionEnd {
   int fixed_lines = 0;
   std::int32_t not_shown = 0;
   std::string_view not_shown_text;
+  std::int32_t first_stop = 0;  // the text line of the second warning; 0: none
 };
 
 // Writes the footer lines, closes the input and then the output, shows the
-// report and, when some text lines are not shown as they are, the warning.
+// report and, when some text lines are not shown as they are, the warning,
+// and the second one when a text line may stop the whole program.
 ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
                            const TargetFormat& format, std::string_view output_name,
                            const ConversionEnd& end);
 
 // "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
 // gives 215 when N passes 32767, after the text up to " : ".
-ErrorNumber show_report(Platform& platform, std::string_view output_name,
-                        std::int16_t line_count, int fixed_lines);
+ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
+                        int fixed_lines);
 
 // A whole line converter program; gives the exit code.
-int run_line_converter(Platform& platform, const TargetFormat& format,
-                       const Arguments& arguments);
+int run_line_converter(Platform& platform, const TargetFormat& format, const Arguments& arguments);
 
 }  // namespace txt2

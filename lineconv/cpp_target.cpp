@@ -80,13 +80,12 @@ std::size_t escaped(std::uint8_t byte, char* out) {
   return 1;
 }
 
-ErrorNumber write_cpp(TextOutput& output, std::string_view chunk, bool last, ExactLine& line) {
+ErrorNumber write_cpp(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   line.first = false;
   BoundedString body;
   auto put = [&](std::string_view end) {
     const std::string_view pieces[] = {kOpen, body, end};
-    ++line.lines;
-    ErrorNumber e = output.write_line(pieces);
+    ErrorNumber e = file.write_line(pieces);
     body.clear();
     return e;
   };
@@ -96,8 +95,7 @@ ErrorNumber write_cpp(TextOutput& output, std::string_view chunk, bool last, Exa
       if (!body.empty()) {
         if (ErrorNumber e = put(kPieceEnd); e != kOk) return e;
       }
-      ++line.lines;
-      if (ErrorNumber e = output.write_line(kNul); e != kOk) return e;
+      if (ErrorNumber e = file.write_line(kNul); e != kOk) return e;
       continue;
     }
     char token[4];
@@ -125,7 +123,8 @@ constexpr TargetFormat cpp_format{
     std::nullopt,
     kFooter,
     shows_exactly,
-    &exact_form};
+    &exact_form,
+    '"'};
 static_assert(frame_fits(cpp_format));
 
 }  // namespace txt2

@@ -1,11 +1,12 @@
 // The Pascal program: one WRITELN for each text line, or with --exact WRITE
-// pieces and a WRITELN, apostrophes doubled and control bytes as #n.
+// pieces and a WRITELN, apostrophes doubled and control bytes as #n, in
+// procedures that the main block calls in order.
 #include "lineconv/target_format.h"
 
 namespace txt2 {
 namespace {
 
-// Both forms' fixed lines.
+// The default form's fixed lines.
 constexpr std::string_view kHeader[] = {"Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN"};
 constexpr std::string_view kFooter[] = {"", "END."};
 
@@ -22,6 +23,57 @@ bool shows_exactly(std::string_view text) {
 constexpr std::string_view kWrite = "WRITE(";
 constexpr std::string_view kWriteLine = "WRITELN(";
 constexpr std::string_view kClose = ");";
+
+// The --exact program: Free Pascal refuses a block of more than 7,279 WRITELN
+// statements, so the statements go in procedures of kPartSize at most,
+// Czesc1, Czesc2, ..., each called on a line of its own from the main block:
+//   Program Text_wyswietlany;  USES Crt,DOS;
+//   PROCEDURE Czesc1;  BEGIN  (the statements)  END;  ...
+//   (an empty line)  BEGIN  Czesc1;  ...  END.
+// Every one of these lines is a line of the file, and counts as one.
+constexpr std::string_view kExactHeader[] = {kHeader[0], kHeader[1]};
+constexpr std::string_view kExactFooter[] = {"END."};
+constexpr std::int32_t kPartSize = kPascalPartSize;
+constexpr std::string_view kPart = "Czesc";
+
+// "PROCEDURE CzescN;" or "CzescN;", N counted from 1.
+static_assert(kMaxLineCount / kPartSize + 1 <= 255);
+ErrorNumber write_part_line(ExactFile& file, std::string_view head, std::int32_t part) {
+  char number[3];
+  const std::size_t size = put_decimal(static_cast<std::uint8_t>(part), number);
+  const std::string_view pieces[] = {head, kPart, std::string_view(number, size), ";"};
+  return file.write_line(pieces);
+}
+
+// One statement, the first of a new procedure after every kPartSize of them.
+ErrorNumber write_statement(ExactFile& file, std::span<const std::string_view> pieces) {
+  if (file.statements % kPartSize == 0) {
+    if (file.statements > 0) {
+      if (ErrorNumber e = file.write_line("END;"); e != kOk) return e;
+    }
+    if (ErrorNumber e = write_part_line(file, "PROCEDURE ", file.statements / kPartSize + 1);
+        e != kOk) {
+      return e;
+    }
+    if (ErrorNumber e = file.write_line("BEGIN"); e != kOk) return e;
+  }
+  ++file.statements;
+  return file.write_line(pieces);
+}
+
+// The end of the last procedure and the main block up to its "END.".
+ErrorNumber write_main_block(ExactFile& file) {
+  const std::string_view lines[] = {"END;", "", "BEGIN"};
+  for (std::string_view line : lines) {
+    if (ErrorNumber e = file.write_line(line); e != kOk) return e;
+  }
+  const std::int32_t parts = (file.statements + kPartSize - 1) / kPartSize;
+  for (std::int32_t part = 1; part <= parts; ++part) {
+    if (ErrorNumber e = write_part_line(file, "", part); e != kOk) return e;
+  }
+  return kOk;
+}
+
 constexpr std::size_t kRoom = kMaxStringLength - kWriteLine.size() - kClose.size();
 
 // A byte as it stands in the constant: inside apostrophes (an apostrophe
@@ -42,7 +94,7 @@ std::size_t token_of(std::uint8_t byte, bool& quoted, char* out) {
   return size;
 }
 
-ErrorNumber write_pas(TextOutput& output, std::string_view chunk, bool last, ExactLine& line) {
+ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   line.first = false;
   BoundedString body;
   bool quoted = false;
@@ -51,8 +103,7 @@ ErrorNumber write_pas(TextOutput& output, std::string_view chunk, bool last, Exa
     quoted = false;
     if (body.empty()) body.append("''");
     const std::string_view pieces[] = {head, body, kClose};
-    ++line.lines;
-    ErrorNumber e = output.write_line(pieces);
+    ErrorNumber e = write_statement(file, pieces);
     body.clear();
     return e;
   };
@@ -76,7 +127,7 @@ ErrorNumber write_pas(TextOutput& output, std::string_view chunk, bool last, Exa
   return kOk;
 }
 
-const ExactForm exact_form{kHeader, kFooter, write_pas};
+const ExactForm exact_form{kExactHeader, kExactFooter, write_pas, write_main_block};
 
 }  // namespace
 
@@ -89,7 +140,8 @@ constexpr TargetFormat pas_format{
     std::nullopt,
     kFooter,
     shows_exactly,
-    &exact_form};
+    &exact_form,
+    '\''};
 static_assert(frame_fits(pas_format));
 
 }  // namespace txt2

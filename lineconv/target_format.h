@@ -20,11 +20,29 @@
 
 namespace txt2 {
 
+// A count of lines: signed 16 bits, as on DOS.
+constexpr int kMaxLineCount = 32767;
+
+// The --exact file being written: every line of it, fixed lines included,
+// goes through write_line, which ends the run with 215 (kArithmeticOverflow)
+// rather than write the 32768th. So no count passes 32767, however long a
+// text line is.
+struct ExactFile {
+  TextOutput& output;
+  std::int32_t lines = 0;       // lines written so far: the report's number
+  std::int32_t statements = 0;  // the form's own count across the file
+  ErrorNumber write_line(std::span<const std::string_view> pieces) {
+    if (lines == kMaxLineCount) return kArithmeticOverflow;
+    ++lines;
+    return output.write_line(pieces);
+  }
+  ErrorNumber write_line(std::string_view line) { return write_line({&line, 1}); }
+};
+
 // The state of one text line being written, across the chunks it is read in.
 struct ExactLine {
   bool first = true;        // the next chunk starts the text line
   bool exact = true;        // false once a character could not be shown as it is
-  std::int32_t lines = 0;   // output lines written for this text line so far
   std::uint32_t state = 0;  // the form's own, 0 at the start of each text line
 };
 
@@ -32,17 +50,24 @@ struct ExactLine {
 // with the chunk that ends the text line (a chunk may be empty only then). A text line
 // of at most 255 characters comes whole, as one chunk with `first` and `last`; a longer
 // one in chunks of at most 255 characters, cut anywhere. Every output line written is
-// at most 255 characters before its CR LF; `line.lines` counts them; the writer sets
-// `line.first` to false after the first chunk.
-using ExactWriter = ErrorNumber (*)(TextOutput& output, std::string_view chunk, bool last,
+// at most 255 characters before its CR LF; the writer sets `line.first` to false after
+// the first chunk.
+using ExactWriter = ErrorNumber (*)(ExactFile& file, std::string_view chunk, bool last,
                                     ExactLine& line);
 
-// The --exact form of a target: its fixed lines and its writer of text lines.
+// The --exact form of a target: its fixed lines and its writer of text lines;
+// `end`, when there is one, writes what comes between the last text line and
+// the footer lines.
 struct ExactForm {
   std::span<const std::string_view> header_lines;
   std::span<const std::string_view> footer_lines;
   ExactWriter write;
+  ErrorNumber (*end)(ExactFile& file) = nullptr;
 };
+
+// The most statements a procedure of the --exact Pascal program holds (Free
+// Pascal refuses a block of more than 7,279).
+constexpr std::int32_t kPascalPartSize = 4000;
 
 // The constant description of one line converter: the program and the
 // output it writes. Each program's report counts its fixed lines, the
@@ -62,6 +87,10 @@ struct TargetFormat {
   // The target's --exact form; null when it writes with --exact what it
   // writes without.
   const ExactForm* exact_form = nullptr;
+  // What in a text line may end the whole default program where it runs,
+  // not that line alone (the quote that ends its string); 0 for a target
+  // with none. The warning names the first text line that holds it.
+  char stops_program = 0;
 };
 
 // A line's prefix and suffix are at most this long, so that a line

@@ -10,28 +10,24 @@ from conftest import BIN, need, run
 from test_peers import dosbox
 
 SPECIAL = [b"%", b"<", b">", b"|", b"&", b"^", b'"', b"(", b")", b"!"]
-# What DOS cannot show: "<", ">" or "|" outside the text's quotes.
-REDIRECTS = {b"<", b">", b"|"}
 
 
 def special_cases():
     cases = []
     for s in SPECIAL:
         name = s.decode()
-        outside = s in REDIRECTS
-        for label, text, dos in [
-            ("alone", s, not outside),
-            ("doubled", s + s, not outside),
-            ("at the start", s + b"abc", not outside),
-            ("at the end", b"abc" + s, not outside),
-            ("inside", b"a" + s + b"b", not outside),
-            ("inside quotes", b'say "a' + s + b'b" now', True),
-            ("after an unclosed quote", b'say "a' + s, True),
-            ("between quoted words", b'"x" ' + s + b' "y"', not outside),
-            # (after a quote of the text, "<", ">" and "|" are inside quotes)
-            ("next to the others", s + b"%<>|&^()!\"" + s, s == b'"'),
+        for label, text in [
+            ("alone", s),
+            ("doubled", s + s),
+            ("at the start", s + b"abc"),
+            ("at the end", b"abc" + s),
+            ("inside", b"a" + s + b"b"),
+            ("inside quotes", b'say "a' + s + b'b" now'),
+            ("after an unclosed quote", b'say "a' + s),
+            ("between quoted words", b'"x" ' + s + b' "y"'),
+            ("next to the others", s + b"%<>|&^()!\"" + s),
         ]:
-            cases.append((f"{name} {label}", text, dos))
+            cases.append((f"{name} {label}", text, True))
     return cases
 
 
@@ -54,7 +50,7 @@ CASES = special_cases() + [
     ("/?", b"/?", True),
     ("/? after a blank", b" /?", True),
     ("/? inside", b"a /? b", True),
-    ("/? with a redirection", b"x /? > y /?", False),
+    ("/? with a redirection", b"x /? > y /?", True),
     ("/? at the end", b"see /?", True),
     ("/? before a quote", b'/?"a>b"', True),
     ("percent variables", b"%OS% %PATH% %1 %~dp0 %%", True),
@@ -63,8 +59,8 @@ CASES = special_cases() + [
     ("goto-like", b"goto x", True),
     ("if-like", b'if "%OS%"=="Windows_NT" echo x', True),
     ("a command", b"del *.*", True),
-    ("a command after &", b"x & del *.* & echo y > z", False),
-    ("a pipe into a command", b"type x | more", False),
+    ("a command after &", b"x & del *.* & echo y > z", True),
+    ("a pipe into a command", b"type x | more", True),
     ("caret at the end", b"x^", True),
     ("caret before a quote", b'a^"b>c"', True),
     ("quote before a caret", b'"^"', True),
@@ -85,7 +81,7 @@ for length in (241, 250, 251, 255, 256, 300, 511, 1000):
 CASES += [
     ("220 characters and &", b"&" + b"x" * 219, True),
     ("250 characters and %", b"%" + b"x" * 249, False),
-    ("240 > signs", b">" * 240, False),
+    ("240 > signs", b">" * 240, True),
     ("200 percent signs", b"%" * 200, False),
     ("400 characters of everything", (b'a>b"c|d" e&f^g (h) %i% /? ' * 16)[:400], False),
     ("1000 characters of quoted redirections", (b'"<>|" ' * 200)[:1000], False),
@@ -149,11 +145,89 @@ def test_dos_shows_each_line_and_creates_nothing(files):
     dosbox(root, ["command /c ALL.BAT"])
     for (name, text, dos), (folder, counted) in zip(CASES, made):
         assert sorted(os.listdir(folder)) == ["T.BAT", "T.OUT"], name
-        shown = (folder / "T.OUT").read_bytes()
+        # A redirected output holds the quote and backspace before a "<", ">"
+        # or "|" that the screen shows as the character alone.
+        shown = (folder / "T.OUT").read_bytes().replace(b'"\x08', b"")
         if dos:
             assert shown == text + b"\r\n", name
         else:
             assert characters(shown) == characters(text), name
+
+
+def dump_program():
+    """A COM program that copies the text screen, 25 rows of 80 cells (a
+    character and its colour each) at B800:0000, to the file S.BIN."""
+    code = bytes([0xB4, 0x3C, 0x31, 0xC9, 0xBA, 0, 0, 0xCD, 0x21,  # create S.BIN
+                  0x89, 0xC3, 0x1E, 0xB8, 0x00, 0xB8, 0x8E, 0xD8,  # DS = B800
+                  0x31, 0xD2, 0xB9, 0xA0, 0x0F, 0xB4, 0x40, 0xCD, 0x21,  # write 4000 bytes
+                  0x1F, 0xB4, 0x3E, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21])
+    name = 0x100 + len(code)
+    return code[:5] + bytes([name & 0xFF, name >> 8]) + code[7:] + b"S.BIN\0"
+
+
+def screens(root, runs):
+    """Runs each (folder, command) in DOSBox on a cleared screen, and gives
+    the screen it left: 25 rows of characters and colours."""
+    (root / "DUMP.COM").write_bytes(dump_program())
+    (root / "ALL.BAT").write_bytes(b"@echo off\r\n" + b"".join(
+        b"cd \\%s\r\ncls\r\n%s\r\n\\DUMP.COM\r\n" % (folder.name.encode(), command)
+        for folder, command in runs))
+    dosbox(root, ["@echo off", "command /c ALL.BAT"])
+    dumps = []
+    for folder, _ in runs:
+        dumps.append((folder / "S.BIN").read_bytes())
+        (folder / "S.BIN").unlink()
+    return dumps
+
+
+def rows(screen):
+    return [bytes(screen[160 * r + 2 * c] for c in range(80)) for r in range(25)]
+
+
+# Lines full of "<", ">" and "|", with quotes, "%" and blanks among them, and
+# at the columns where a character takes DOS's cursor to the next row.
+REDIRECTING = [
+    b"#include <stdio.h>", b"a<b>c|d", b"<>|", b"|", b"<<<|||>>>", b"a < b > c | d",
+    b'"x" <y> "z"', b'say "a>b" and c<d', b'"<"', b'""<""', b'"unclosed <', b'a<"b>"c|',
+    b"100% <> | %OS% %%", b"if x==y echo a > b", b"type a.txt | find \"x\" > b.txt",
+    b"x" * 78 + b"y<z", b"x" * 79 + b">z", b"x" * 80 + b"<", b"x" * 158 + b"y|" + b"z" * 10,
+    b"\t" * 9 + b"1234567|abc", b"\t<\t>\t|", b'"' + b"x" * 77 + b'">', b"x" * 77 + b'"<"',
+    b"<" * 150, b"a<" * 60, b" <> " * 20 + b"end", b"(a|b) & c<d ^ e>f",
+]
+
+
+def test_dos_shows_the_lines_on_its_screen_as_the_text_has_them(tmp_path):
+    """The screen, copied after each batch file ran, shows what typing the
+    text's own bytes shows, the same rows and colours: each line full of
+    "<", ">" and "|", and every line of the table counted exact; no file made."""
+    need("dosbox")
+    lines = REDIRECTING + [text for _, text, dos in CASES if dos and len(text) <= 250]
+    runs = []
+    for i, text in enumerate(lines):
+        batch = tmp_path / f"B{i}"
+        batch.mkdir()
+        (tmp_path / "text.txt").write_bytes(text + b"\r\n")
+        r = run("txt2bat", "--exact", "text.txt", str(batch / "T.BAT"), cwd=tmp_path)
+        assert r.returncode == 0 and b"nie moze wyswietlic" not in r.stderr, text
+        typed = tmp_path / f"E{i}"
+        typed.mkdir()
+        (typed / "TEXT.TXT").write_bytes(text + b"\r\n")
+        runs += [(batch, b"command /c T.BAT"), (typed, b"type TEXT.TXT")]
+    (tmp_path / "text.txt").unlink()
+    dumps = screens(tmp_path, runs)
+    for i, text in enumerate(lines):
+        shown, typed = dumps[2 * i], dumps[2 * i + 1]
+        assert rows(shown) == rows(typed), text
+        assert shown == typed, text
+        assert sorted(os.listdir(tmp_path / f"B{i}")) == ["T.BAT"], text
+    # Printable lines, read off the screen: the line in rows of 80.
+    for i, text in enumerate(REDIRECTING):
+        if b"\t" not in text:
+            expected = [text[j:j + 80] for j in range(0, len(text), 80)] + \
+                [b""] * (len(text) % 80 == 0)
+            got = [row.rstrip(b" ") for row in rows(dumps[2 * i])]
+            assert got[:len(expected)] == [row.rstrip(b" ") for row in expected], text
+            assert not any(got[len(expected):]), text
 
 
 @pytest.fixture(scope="module")
@@ -257,7 +331,9 @@ def test_a_real_text_in_dos(tmp_path, name):
     text = real_text(name)
     counted = exact_batch(tmp_path, text)
     dosbox(tmp_path, ["command /c T.BAT > T.OUT"])
-    shown = (tmp_path / "T.OUT").read_bytes()
+    # Without the quote and backspace before a "<", ">" or "|": what the
+    # screen shows.
+    shown = (tmp_path / "T.OUT").read_bytes().replace(b'"\x08', b"")
     assert sorted(os.listdir(tmp_path)) == ["T.BAT", "T.OUT", "dosbox.conf"]
     assert characters(shown) == characters(text)
     assert counted == (shown != text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")

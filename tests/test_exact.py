@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from conftest import need, run, text_lines, warning_with_exact, warning_without_exact
+from conftest import LABELS, need, program as program_path, run, text_lines, warning_with_exact, warning_without_exact
 
 REPORT_END = b"Konwersja zostala zakonczona pomyslnie.\r\n"
 SOURCES = ["txt2cpp", "txt2pas", "txt2bas"]
@@ -184,7 +184,29 @@ def unshowable(program, line):
     return program == "txt2cpp" and b"%" in line
 
 
-def default_warning_count(warning, program):
+def stop_warning(program, line):
+    return ("Uwaga: pierwsza linia, ktora moze zatrzymac plik %s: %d (opcja --exact)\r\n"
+            % (LABELS[program], line)).encode()
+
+
+# What in a text line may stop the whole default program: the quote of its
+# strings.
+STOPS = {"txt2cpp": b'"', "txt2pas": b"'", "txt2bas": b'"'}
+
+
+def first_stop(program, lines):
+    """The text line, from 1, that the second warning line names, or None."""
+    room = 255 - {"txt2cpp": 9, "txt2pas": 9, "txt2bas": 7}[program]
+    return next((n + 1 for n, line in enumerate(lines) if STOPS[program] in line[:room]), None)
+
+
+def default_warning_count(warning, program, lines):
+    """The count of the warning; the second line, when there is one, names
+    the first line that may stop the program."""
+    stop = first_stop(program, lines)
+    if stop is not None:
+        assert warning.endswith(stop_warning(program, stop)), warning
+        warning = warning[:-len(stop_warning(program, stop))]
     if not warning:
         return 0
     head = warning_without_exact(program, 0)[:-len(b"0 (opcja --exact)\r\n")]
@@ -205,7 +227,7 @@ def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, p
         folder = tmp_path / str(n)
         folder.mkdir()
         counted = default_warning_count(convert(folder, program, line + b"\r\n", source),
-                                        program)
+                                        program, [line])
         printed_text = run_default(folder, program, source)
         shown = printed_text == expected_print(program, [line]) and not unshowable(program, line)
         if counted != (0 if shown else 1):
@@ -215,7 +237,9 @@ def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, p
     assert any(not_shown)
     # Together, the warning counts them all.
     warning = convert(tmp_path, program, b"\r\n".join(lines), "out")
-    assert warning == warning_without_exact(program, sum(not_shown))
+    stop = first_stop(program, lines)
+    assert warning == warning_without_exact(program, sum(not_shown)) + \
+        (stop_warning(program, stop) if stop else b"")
     # The default file is what it always was: one line per text line, cut.
     assert len((tmp_path / "out").read_bytes().split(b"\r\n")) - 1 == len(lines) + \
         {"txt2cpp": 8, "txt2pas": 5, "txt2bas": 0}[program]
@@ -283,3 +307,135 @@ def test_the_scripts_without_an_exact_form_and_the_com_program_write_the_same(tm
     assert (plain.returncode, exact.returncode) == (0, 0)
     assert (tmp_path / "plain").read_bytes() == (tmp_path / "exact").read_bytes()
     assert b"Uwaga" not in plain.stderr + exact.stderr
+
+
+@pytest.mark.parametrize("program", SOURCES)
+def test_the_second_warning_line_names_the_first_line_that_may_stop_the_program(tmp_path,
+                                                                                program):
+    """Without --exact, the first text line holding the quote of the
+    program's strings is named below the count; the file does not build, or
+    stops, at it. A plain text gets neither line."""
+    source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
+    quote = STOPS[program]
+    other = b"'" if quote == b'"' else b'"'
+    lines = [b"Ala ma kota", b"100% taniej " + other + b"x" + other, b"", b"x" * 300 + quote,
+             b"Cena " + quote + b"Lato 26", b"Ola " + quote + b" psa"]
+    warning = convert(tmp_path, program, b"\r\n".join(lines) + b"\r\n", source)
+    assert warning.split(b"\r\n")[1:] == [stop_warning(program, 5)[:-2], b""]
+    assert run_default(tmp_path, program, source) != expected_print(program, lines[:5])
+
+    plain = [b"Ala ma kota", b"", b"Ola ma psa"]
+    assert convert(tmp_path, program, b"\r\n".join(plain) + b"\r\n", source) == b""
+    assert run_default(tmp_path, program, source) == expected_print(program, plain)
+
+
+def test_the_second_warning_line_shows_at_a_terminal_as_the_first(tmp_path):
+    pexpect = pytest.importorskip("pexpect")
+    pyte = pytest.importorskip("pyte")
+    from conftest import programs_on_path
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\nCena \"Lato'26\": 15% taniej\r\n")
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    child = pexpect.spawn("txt2cpp", ["in.txt", "out.c"], cwd=str(tmp_path),
+                          env=programs_on_path(TERM="xterm"), dimensions=(25, 80))
+    child.expect(pexpect.EOF, timeout=20)
+    stream.feed(child.before)
+    child.close()
+    assert child.exitstatus == 0
+    lines = [line.rstrip() for line in screen.display]
+    at = lines.index("Konwersja zostala zakonczona pomyslnie.")
+    assert lines[at + 1:at + 4] == [
+        "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 1 (opcja --exact)",
+        "Uwaga: pierwsza linia, ktora moze zatrzymac plik CPP: 2 (opcja --exact)", ""]
+    # In the colours of the first: the terminal's own.
+    for row in (at + 1, at + 2):
+        assert {(c.fg, c.bg) for c in screen.buffer[row].values()} == {("default", "default")}
+
+
+def pascal_lines(n):
+    """Lines of a text under 80 bytes (Crt wraps at 80 columns), with what
+    Pascal reads as its own."""
+    return [b"Linia %d: it's {not} (*a*) comment'); 100%%" % i for i in range(n)]
+
+
+def test_exact_pascal_program_of_10000_lines_compiles_and_prints_the_text(tmp_path):
+    lines = pascal_lines(10000)
+    check_exact_run(tmp_path, "txt2pas", lines)
+    # Procedures of 4000 statements, 3 lines each besides them, called from
+    # the main block; every line counts in the report.
+    source = (tmp_path / "prog.pas").read_bytes().split(b"\r\n")[:-1]
+    assert source.count(b"BEGIN") == 4 and source[-5:] == [b"BEGIN", b"Czesc1;", b"Czesc2;",
+                                                            b"Czesc3;", b"END."]
+    r = run("txt2pas", "--exact", "in.txt", "prog.pas", cwd=tmp_path)
+    assert b" : %d\r\n" % len(source) in r.stderr
+    assert len(source) == 10000 + 2 + 3 * 3 + 3 + 3
+
+
+def test_exact_pascal_program_at_the_line_limit_compiles(tmp_path):
+    # 32,726 text lines make 32,767 lines with 9 procedures: the most there
+    # may be. One more ends with 215.
+    need("fpc")
+    lines = pascal_lines(32726)
+    (tmp_path / "in.txt").write_bytes(b"\r\n".join(lines) + b"\r\n")
+    r = run("txt2pas", "--exact", "in.txt", "prog.pas", cwd=tmp_path)
+    assert r.returncode == 0 and b" : 32767\r\n" in r.stderr
+    r = subprocess.run(["fpc", "-Mtp", "prog.pas"], cwd=tmp_path, capture_output=True)
+    assert r.returncode == 0, r.stdout[-2000:]
+    out = subprocess.run(["./prog"], cwd=tmp_path, capture_output=True, timeout=60,
+                         stdin=subprocess.DEVNULL, start_new_session=True).stdout
+    assert out.replace(b"\r", b"") == b"".join(line + b"\n" for line in lines)
+    (tmp_path / "in.txt").write_bytes(b"\r\n".join(pascal_lines(32727)) + b"\r\n")
+    r = run("txt2pas", "--exact", "in.txt", "more.pas", cwd=tmp_path)
+    assert r.returncode == 215 and b"Ilosc" not in r.stderr
+
+
+def endless_line(command, cwd, byte):
+    """Runs a converter on a text line that never ends, fed through a pipe;
+    gives its exit code and the seconds it took."""
+    import threading
+    import time
+    start = time.time()
+    with open(cwd / "screen", "wb") as screen:
+        p = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=screen,
+                             stderr=screen, start_new_session=True)
+
+        def feed():
+            block = byte * 65536
+            try:
+                while True:
+                    p.stdin.write(block)
+            except (BrokenPipeError, ValueError, OSError):
+                pass
+        feeder = threading.Thread(target=feed, daemon=True)
+        feeder.start()
+        # The pipe stays open until the program ends: it never sees the
+        # line's end.
+        code = p.wait(timeout=60)
+        feeder.join(timeout=10)
+        try:
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
+    return code, time.time() - start, (cwd / "screen").read_bytes()
+
+
+@pytest.mark.parametrize("program", ["txt2cpp", "txt2pas", "txt2bas", "txt2bat"])
+def test_exact_ends_with_215_at_the_32768th_line(tmp_path, program):
+    """A text line of any length (/dev/zero, a line that never ends, a line
+    of 10,000,000 characters) ends with 215 and a file of at most 32,767
+    lines, never a count that wraps."""
+    def lines_of(name):
+        path = tmp_path / name
+        return path.read_bytes().count(b"\n") if path.exists() else 0
+    r = run(program, "--exact", "/dev/zero", "zero.out", cwd=tmp_path, timeout=20)
+    assert r.returncode == 215 and b"Ilosc" not in r.stderr
+    assert lines_of("zero.out") <= 32767
+    for byte in (b"a", b'"', b"<"):
+        code, seconds, err = endless_line([program_path(program), "--exact", "-", "pipe.out"],
+                                          tmp_path, byte)
+        assert code == 215 and b"Ilosc" not in err and seconds < 20
+        assert lines_of("pipe.out") <= 32767
+    (tmp_path / "long.txt").write_bytes(b"x<y" * 3333334)
+    r = run(program, "--exact", "long.txt", "long.out", cwd=tmp_path)
+    assert r.returncode == 215
+    assert lines_of("long.out") <= 32767

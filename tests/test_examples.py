@@ -184,6 +184,11 @@ def writes_the_line_shown_beside_it(command):
         assert shown + b"\r\n" in (work / name).read_bytes()
         label = command.split()[0][4:].upper()
         warning = b"Uwaga: liczba linii, ktorych plik %s nie wyswietli dokladnie: 1 (opcja --exact)\r\n"
+        # Its quotes may stop the whole program: the second line names the
+        # line (the batch file has no such line).
+        stop = b"Uwaga: pierwsza linia, ktora moze zatrzymac plik %s: 1 (opcja --exact)\r\n"
+        if label != "BAT":
+            warning += stop % label.encode()
         assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" +
                                  (b"" if "--exact" in command else warning % label.encode()))
     return check
@@ -309,13 +314,14 @@ def test_the_readme_tour_runs_as_written(work):
     assert (tour / "LIST.BAT").read_bytes() == \
         b"@echo off\r\n" + b"".join(b"echo " + line.decode().encode("cp852") + b"\r\n"
                                     if line else b"echo.\r\n" for line in letter)
-    # Where they run: DOS types and echoes the greeting and shows < > | of
-    # the exact batch file quoted; gcc's, Free Pascal's and bwBASIC's
+    # Where they run: DOS types and echoes the greeting, and the exact batch
+    # file's redirected output holds the line of signs with a quote and a
+    # backspace, which its screen covers, before the first "<" (DOS is then
+    # inside quotes to the line's end); gcc's, Free Pascal's and bwBASIC's
     # programs print the price exactly, and so does cmd the line of signs.
     assert (tour / "COM.OUT").read_bytes() == powitanie
     assert (tour / "BAT.OUT").read_bytes() == b"".join(line + b"\r\n" for line in lines)
-    assert (tour / "ZNAKI.OUT").read_bytes() == \
-        re.sub(rb"[<>|]", lambda m: b'"' + m.group() + b'"', ZNAKI) + b"\r\n"
+    assert (tour / "ZNAKI.OUT").read_bytes() == ZNAKI.replace(b"<", b'"\x08<', 1) + b"\r\n"
     assert r.stdout.count(CENA_LINE + b"\n") >= 3
     if shutil.which("wine"):
         assert ZNAKI + b"\r\n" in r.stdout

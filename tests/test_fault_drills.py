@@ -75,7 +75,9 @@ def test_line_converters_on_any_bytes(tmp_path, program, name):
         # the warning's form.
         report = re.escape(report) + rb"(Uwaga: liczba linii, ktorych plik " + \
             LABELS[program].encode() + \
-            rb" nie wyswietli dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n)?\Z"
+            rb" nie wyswietli dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n" + \
+            rb"(Uwaga: pierwsza linia, ktora moze zatrzymac plik " + LABELS[program].encode() + \
+            rb": [1-9][0-9]* \(opcja --exact\)\r\n)?)?\Z"
         assert re.search(report, r.stderr)
         return
     assert r.stderr.endswith(report)

@@ -5,12 +5,13 @@
 namespace txt2 {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool cut_frame(const std::string& line, std::string_view head, std::string_view tail,
                std::string& body) {
-  if (line.size() < head.size() + tail.size() || !line.starts_with(head) ||
-      !line.ends_with(tail)) {
+  if (line.size() < head.size() + tail.size() || !line.starts_with(head) || !line.ends_with(tail)) {
     return false;
   }
   body = line.substr(head.size(), line.size() - head.size() - tail.size());
@@ -123,6 +124,33 @@ bool printed_by_basic(const std::vector<std::string>& lines, std::string& out) {
   }
   out += '\n';
   return true;
+}
+
+bool pascal_statements(const std::vector<std::string>& file, std::size_t part_size,
+                       std::vector<std::string>& statements) {
+  statements.clear();
+  if (file.size() < 2 || file[0] != "Program Text_wyswietlany;" || file[1] != "USES Crt,DOS;") {
+    return false;
+  }
+  std::size_t at = 2;
+  std::size_t parts = 0;
+  while (at < file.size() && file[at] == "PROCEDURE Czesc" + std::to_string(parts + 1) + ";") {
+    if (parts > 0 && statements.size() != parts * part_size) return false;
+    ++parts;
+    if (++at == file.size() || file[at++] != "BEGIN") return false;
+    std::size_t in_part = 0;
+    for (; at < file.size() && file[at] != "END;"; ++at, ++in_part) {
+      statements.push_back(file[at]);
+    }
+    if (at++ == file.size() || in_part == 0 || in_part > part_size) return false;
+  }
+  if (parts == 0 || at + 2 > file.size() || file[at++] != "" || file[at++] != "BEGIN") {
+    return false;
+  }
+  for (std::size_t part = 1; part <= parts; ++part) {
+    if (at == file.size() || file[at++] != "Czesc" + std::to_string(part) + ";") return false;
+  }
+  return at + 1 == file.size() && file[at] == "END.";
 }
 
 }  // namespace txt2

@@ -2,6 +2,7 @@
 // language reads them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,13 @@ namespace txt2 {
 bool printed_by_c(const std::vector<std::string>& lines, std::string& out);
 bool printed_by_pascal(const std::vector<std::string>& lines, std::string& out);
 bool printed_by_basic(const std::vector<std::string>& lines, std::string& out);
+
+// The statements of a whole --exact Pascal file, the lines between the
+// fixed ones, or false when it is not the form's frame: the program's two
+// heading lines, procedures Czesc1, Czesc2, ... of at most `part_size`
+// statements each (all full but the last), then a main block calling each
+// once, in order.
+bool pascal_statements(const std::vector<std::string>& file, std::size_t part_size,
+                       std::vector<std::string>& statements);
 
 }  // namespace txt2
