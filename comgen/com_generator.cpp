@@ -30,8 +30,8 @@ void report_reopen_failure(Platform& platform, ErrorNumber error) {
 
 // Opens both files again, each that is a regular file. Nothing has been
 // written through the first open of the output, which is released as it
-// stands (a system may refuse a second writer while it is open); a file the
-// run made stays known as made.
+// stands (a system may refuse a second writer while it is open); the new
+// file made for it goes as the second open makes another.
 ErrorNumber open_again(Platform& platform, ConversionFiles& files) {
   // Only a regular file is opened again, from its first byte: a FIFO, a
   // pipe or a device keeps the open it has, which alone holds its bytes.
@@ -108,7 +108,7 @@ ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Ar
   if (ErrorNumber e = open_again(platform, files); e != kOk) {
     // Released by now or not, the output is left as it was; made, removed.
     files.output.release();
-    platform.files.remove_unwritten();
+    platform.files.discard_output();
     report_reopen_failure(platform, e);
     return {Kind::kShown, e};
   }

@@ -426,11 +426,11 @@ TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndEndsTheRunWithItsNumber
     EXPECT_EQ(end.number, c.exit_code) << c.name;
     EXPECT_EQ(r.fake.console.screen, c.screen) << c.name;
     EXPECT_EQ(r.fake.speaker.events.size(), 10u) << c.name;  // one alarm
-    // Nothing written, through either open; the file the run made is gone
-    // unless its name has come to lead elsewhere.
+    // Nothing written, through either open; each new file made for the
+    // output is gone (the second one, when it was made to replace the text).
     EXPECT_TRUE(r.fake.files.write_sizes.empty()) << c.name;
-    EXPECT_EQ(r.fake.files.files.count("out.com"), c.output_is_the_text ? 1u : 0u) << c.name;
-    EXPECT_EQ(r.fake.files.removed.size(), c.output_is_the_text ? 0u : 1u) << c.name;
+    EXPECT_EQ(r.fake.files.files.size(), 1u) << c.name;  // the text alone
+    EXPECT_EQ(r.fake.files.removed.size(), c.output_is_the_text ? 2u : 1u) << c.name;
     EXPECT_EQ(r.fake.files.files["in.txt"], "abc") << c.name;
   }
 }

@@ -70,25 +70,32 @@ TEST(CodePageRun, TextThatIsNotUtf8EndsTheRunWithRuntimeError13) {
   EXPECT_EQ(r.fake.process.standard_output, "Runtime error 013 at 0000:0000.\r\n");
 }
 
-TEST(CodePageRun, ACodePageTheSystemLacksIsRefusedBeforeAnythingHappens) {
-  // Unknown; known to the system but no DOS code page (EBCDIC); a DOS code
-  // page the system lacks.
-  for (const char* number : {"999", "37", "866"}) {
+TEST(CodePageRun, ACodePageOffTheListIsRefusedBeforeAnythingHappens) {
+  // Unknown; known to systems but no DOS code page (EBCDIC).
+  for (const char* number : {"999", "37"}) {
     ConvertedRun r({"--codepage", number, "in.txt", "out"}, "x");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.fake.process.standard_error.starts_with(
-        "txt2tst: nieznana strona kodowa " + std::string(number) + " ("));
+    EXPECT_TRUE(r.fake.process.standard_error.starts_with("txt2tst: nieznana strona kodowa " +
+                                                          std::string(number) + " ("));
     EXPECT_EQ(r.fake.console.screen, "");
     EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);
   }
+}
+
+TEST(CodePageRun, AListedCodePageTheSystemCannotGiveEndsWith8BeforeAnythingHappens) {
+  ConvertedRun r({"--codepage", "866", "in.txt", "out"}, "x");
+  EXPECT_EQ(r.code, 8);
+  EXPECT_EQ(r.fake.process.standard_output, "Runtime error 008 at 0000:0000.\r\n");
+  EXPECT_EQ(r.fake.process.standard_error, "");
+  EXPECT_EQ(r.fake.console.screen, "");
+  EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);
 }
 
 TEST(CodePageRun, ANumberOffTheDosListIsRefusedWithoutAskingTheSystem) {
   // Whatever tables a system has beyond DOS's, such as Windows' 1250.
   for (const char* number : {"1250", "1", "65001"}) {
     FakePlatform fake;
-    fake.code_pages.tables[static_cast<unsigned>(std::stoul(number))] =
-        FakeCodePages::polish_852();
+    fake.code_pages.tables[static_cast<unsigned>(std::stoul(number))] = FakeCodePages::polish_852();
     const char* words[] = {"txt2tst", "--codepage", number, "in.txt", "out"};
     int code = run_program(fake.platform, kTwoNameConverter, arguments_from(5, words),
                            [](ConversionFiles&, TextInput&) { return kOk; });

@@ -9,8 +9,7 @@ namespace {
 // Argument n when it was given, empty or not; or else the answer to
 // `prompt`, exactly as typed, kept in `answer`.
 std::string_view obtain_name(Platform& platform, const Arguments& arguments, std::size_t n,
-                             std::string_view prompt, TextInput& keyboard,
-                             BoundedString& answer) {
+                             std::string_view prompt, TextInput& keyboard, BoundedString& answer) {
   if (has_argument(arguments, n)) return argument(arguments, n);
   show_after_break_check(platform, prompt);
   answer.clear();
@@ -43,26 +42,27 @@ ErrorNumber open_output(Platform& platform, const TextInput& input, std::string_
   return e != kOk ? e : kAccessDenied;
 }
 
-int run_front_end(Platform& platform, const ConverterIdentity& identity,
-                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files) {
+int run_front_end(Platform& platform, const ConverterIdentity& identity, const Arguments& arguments,
+                  TextInput& keyboard, ConversionFiles& files) {
   clear_screen(platform);
   show_after_break_check(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
   files.input_name =
       obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);
   if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
-    show_failure_screen(platform, {kMissingFileMessage, shown_name(files.input_name)},
+    show_failure_screen(platform, {kMissingFileMessage, shown_name(platform, files.input_name)},
                         kInputFailureToneMs);
     return e;
   }
   platform.console.text_comes_from(files.input.handle);
 
-  files.output_name = obtain_name(platform, arguments, 2, identity.output_prompt, keyboard,
-                                  files.output_answer);
+  files.output_name =
+      obtain_name(platform, arguments, 2, identity.output_prompt, keyboard, files.output_answer);
   if (ErrorNumber e = open_output(platform, files.input, files.output_name, files.output);
       e != kOk) {
-    BoundedString message = BoundedString::join(
-        {"Blad dysku lub plik ", shown_name(files.output_name), " jest otwarty przez inny program"});
+    BoundedString message =
+        BoundedString::join({"Blad dysku lub plik ", shown_name(platform, files.output_name),
+                             " jest otwarty przez inny program"});
     show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);
     return e;
   }

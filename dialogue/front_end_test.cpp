@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogue/line_editor.h"
+#include "dialogue/screen.h"
 #include "dialogue/testing/test_identities.h"
 #include "platform/testing/fake_platform.h"
 
@@ -37,7 +38,7 @@ TEST(FrontEnd, BothNamesAsArgumentsNeedNoPrompt) {
   EXPECT_EQ(f.files.output_name, "out.bat");
   EXPECT_TRUE(f.files.input.is_open);
   EXPECT_TRUE(f.files.output.is_open);
-  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+  EXPECT_EQ(f.fake.files.files.count(".out.bat.new"), 1u);  // waiting for its name
 }
 
 // The console learns where the text comes from, before the output name is
@@ -58,18 +59,16 @@ TEST(FrontEnd, MissingNamesAreAskedForAtTheirPrompts) {
   FrontEnd f;
   f.fake.console.type("in.txt\nout.bat\n");
   ASSERT_EQ(f.run({}), 0);
-  EXPECT_EQ(f.fake.console.screen, kHeading +
-                                       "Podaj nazwe pliku tekstowego >>in.txt\r\n"
-                                       "Podaj nazwe pliku TST >>out.bat\r\n");
+  EXPECT_EQ(f.fake.console.screen, kHeading + "Podaj nazwe pliku tekstowego >>in.txt\r\n"
+                                              "Podaj nazwe pliku TST >>out.bat\r\n");
 }
 
 TEST(FrontEnd, OnlyTheOutputIsAskedForAfterTheInputOpened) {
   FrontEnd f;
   f.fake.console.type("o.ts3\n");
   ASSERT_EQ(f.run({"in.txt"}, kThreeArgumentConverter), 0);
-  EXPECT_EQ(f.fake.console.screen,
-            "<clear>Konwerter plikow TXT na TS3 z trzecim argumentem\r\n\r\n"
-            "Podaj nazwe pliku TS3 >>o.ts3\r\n");
+  EXPECT_EQ(f.fake.console.screen, "<clear>Konwerter plikow TXT na TS3 z trzecim argumentem\r\n\r\n"
+                                   "Podaj nazwe pliku TS3 >>o.ts3\r\n");
 }
 
 TEST(FrontEnd, EmptyAnswersSelectStandardInputAndOutput) {
@@ -104,7 +103,7 @@ TEST(FrontEnd, AFileCalledDashIsNamedByItsPath) {
   f.fake.files.files["./-"] = "x";
   ASSERT_EQ(f.run({"./-", "./-out"}), 0);
   EXPECT_NE(f.files.input.handle, FakeFileSystem::kInput);
-  EXPECT_EQ(f.fake.files.files.count("./-out"), 1u);
+  EXPECT_EQ(f.fake.files.files.count("./.-out.new"), 1u);
 }
 
 TEST(FrontEnd, AnEmptyArgumentIsGivenAndTheNextOneIsTheOutput) {
@@ -112,7 +111,7 @@ TEST(FrontEnd, AnEmptyArgumentIsGivenAndTheNextOneIsTheOutput) {
   ASSERT_EQ(f.run({"", "out.bat"}), 0);
   EXPECT_EQ(f.fake.console.screen, kHeading);
   EXPECT_EQ(f.files.input.handle, FakeFileSystem::kInput);
-  EXPECT_EQ(f.fake.files.files.count("out.bat"), 1u);
+  EXPECT_EQ(f.fake.files.files.count(".out.bat.new"), 1u);  // waiting for its name
 }
 
 TEST(FrontEnd, AnswersKeepTheirBlanks) {
@@ -126,8 +125,7 @@ TEST(FrontEnd, AnswersKeepTheirBlanks) {
 TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
   FrontEnd f;
   EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
-  EXPECT_EQ(f.fake.console.screen,
-            kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
+  EXPECT_EQ(f.fake.console.screen, kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
   EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 400000"}));
   EXPECT_EQ(f.fake.files.creates, 0);
 }
@@ -155,11 +153,13 @@ TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
   FrontEnd f;
   f.fake.files.aliases["./in.txt"] = "in.txt";
   EXPECT_EQ(f.run({"in.txt", "./in.txt"}), kAccessDenied);
-  // Opened, asked about, released: never cut, never removed.
+  // Opened, asked about, released: never cut, and the new file made to
+  // replace it gone.
   EXPECT_EQ(f.fake.files.creates, 1);
   EXPECT_TRUE(f.fake.files.open_handles.size() == 1u);  // the text alone
   EXPECT_TRUE(f.fake.files.truncated.empty());
-  EXPECT_TRUE(f.fake.files.removed.empty());
+  EXPECT_EQ(f.fake.files.removed, std::vector<std::string>{".in.txt.new"});
+  EXPECT_EQ(f.fake.files.files.size(), 1u);
   EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
   EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
 }
@@ -175,14 +175,26 @@ TEST(FrontEnd, AnOutputThatIsTheTextByAnyWayIsRefusedWithNothingCut) {
     ErrorNumber compare_error;         // the system cannot tell
     ErrorNumber expected;
   } cases[] = {
-      {"the standard output redirected to the text", {"in.txt", "-"}, "", "in.txt", 0,
+      {"the standard output redirected to the text",
+       {"in.txt", "-"},
+       "",
+       "in.txt",
+       0,
        kAccessDenied},
       {"the empty name, the same", {"in.txt", ""}, "", "in.txt", 0, kAccessDenied},
       {"the standard input is the text named", {"-", "in.txt"}, "in.txt", "", 0, kAccessDenied},
       {"both standard handles the text", {"-", "-"}, "in.txt", "in.txt", 0, kAccessDenied},
-      {"a question the system cannot answer", {"in.txt", "new.bat"}, "", "", kGeneralFailure,
+      {"a question the system cannot answer",
+       {"in.txt", "new.bat"},
+       "",
+       "",
+       kGeneralFailure,
        kGeneralFailure},
-      {"the same, of an existing file", {"in.txt", "old.bat"}, "", "", kDriveNotReady,
+      {"the same, of an existing file",
+       {"in.txt", "old.bat"},
+       "",
+       "",
+       kDriveNotReady,
        kDriveNotReady},
   };
   for (const Case& c : cases) {
@@ -230,21 +242,25 @@ TEST(FrontEnd, ControlBytesOfANameAreShownAsQuestionMarks) {
   const std::string title = "\x1b]0;title\x07";
   {
     FrontEnd f;
-    EXPECT_EQ(f.run({"a" + title + "\x1b[2J\x7f\x01" "b"}), kFileNotFound);
+    EXPECT_EQ(f.run({"a" + title +
+                     "\x1b[2J\x7f\x01"
+                     "b"}),
+              kFileNotFound);
     EXPECT_NE(f.fake.console.screen.find("Brak pliku :a?]0;title??[2J??b\r\n"), std::string::npos);
   }
   {
     FrontEnd f;
     f.fake.files.create_errors["o" + title] = kAccessDenied;
     EXPECT_EQ(f.run({"in.txt", "o" + title}), kAccessDenied);
-    EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik o?]0;title? jest"), std::string::npos);
+    EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik o?]0;title? jest"),
+              std::string::npos);
   }
   {
     // The files themselves go by their real names.
     FrontEnd f;
     f.fake.files.files["in\tput\x1b"] = "";
     ASSERT_EQ(f.run({"in\tput\x1b", "out\x1b[2J"}), 0);
-    EXPECT_EQ(f.fake.files.files.count("out\x1b[2J"), 1u);
+    EXPECT_EQ(f.fake.files.files.count(".out\x1b[2J.new"), 1u);
   }
 }
 
@@ -254,6 +270,49 @@ TEST(FrontEnd, CtrlBreakAtTheFailureScreenEndsTheRunWith255) {
   f.fake.process.last_words = [&] { return f.fake.console.screen; };
   EXPECT_EXIT(f.run({"nope"}), testing::ExitedWithCode(255),
               testing::Eq(std::string("by break: <flush>^C\r\n")));
+}
+
+}  // namespace
+}  // namespace txt2
+
+namespace txt2 {
+namespace {
+
+TEST(Screen, EveryControlCharacterOfANameIsShownAsAQuestionMark) {
+  struct Case {
+    std::string_view name;
+    bool utf8;
+    std::string_view shown;
+  } cases[] = {
+      {"a\x1b[2Jb\x07\x7f", true, "a?[2Jb??"},
+      {"a\x1b[2Jb\x07\x7f", false, "a?[2Jb??"},
+      // OSC and ST of C1 in UTF-8, which would set the window title.
+      {"a\xc2\x9d"
+       "0;PWNED\xc2\x9c"
+       "b",
+       true, "a?0;PWNED?b"},
+      {"a\xc2\x9d"
+       "0;PWNED\xc2\x9c"
+       "b",
+       false, "a\xc2?0;PWNED\xc2?b"},
+      // CSI as a byte: one that begins no UTF-8 character, or of an 8-bit set.
+      {"\x9b"
+       "2J",
+       true, "?2J"},
+      {"\x9b"
+       "2J",
+       false, "?2J"},
+      // Letters stay: in UTF-8 their bytes 0x80 to 0x9F are no controls.
+      {"za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xc4\x99 \xc2\xa0", true,
+       "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 \xc4\x99 \xc2\xa0"},
+      {"\xc4\x99", false, "\xc4?"},
+      {"\xa5\xe4", false, "\xa5\xe4"},  // 852's letters in an 8-bit set
+      {"cut\xc2", true, "cut\xc2"},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown_name(c.name, c.utf8).view(), c.shown) << c.name << " " << c.utf8;
+  }
 }
 
 }  // namespace

@@ -20,28 +20,32 @@ void end_without_memory() {
 }
 
 // The way from UTF-8 to code page `number`: `known` is false when it is no
-// DOS code page of the list, or the system knows no such code page; a table
-// it could not give is the error met.
+// DOS code page of the list. The list is fixed and checked first, so a
+// listed page that the system cannot give (it has no such table, or could
+// not load it) is a failure of the run, not of the command line: the error
+// the system met, or 8.
 ErrorNumber prepare_code_page(Platform& platform, unsigned number, CodePage& page, bool& known) {
-  known = false;
-  if (!is_dos_code_page(number)) return kOk;
+  known = is_dos_code_page(number);
+  if (!known) return kOk;
   CodePageTable table;
-  ErrorNumber error = platform.code_pages.table(number, table, known);
-  known = known && error == kOk && make_code_page(number, table, page);
-  return error;
+  bool given = false;
+  if (ErrorNumber error = platform.code_pages.table(number, table, given); error != kOk) {
+    return error;
+  }
+  return given && make_code_page(number, table, page) ? kOk : kInsufficientMemory;
 }
 
 }  // namespace
 
-int run_program(Platform& platform, const ConverterIdentity& identity,
-                const Arguments& given, const Conversion& conversion) {
+int run_program(Platform& platform, const ConverterIdentity& identity, const Arguments& given,
+                const Conversion& conversion) {
   g_platform = &platform;
   when_text_cannot_grow(end_without_memory);
   Arguments arguments = given;
   refuse_extra_words(arguments, identity.third_argument.empty() ? 2 : 3);
   if (arguments.request == Request::kRefused) {
     platform.process.write_standard_error(
-        refusal_text(identity, arguments.refusal, arguments.refused));
+        refusal_text(identity, arguments.refusal, shown_name(platform, arguments.refused)));
     return kRefusedExitCode;
   }
   if (TextBuffer text = information_asked(identity, arguments); !text.empty()) {
@@ -76,6 +80,9 @@ int run_program(Platform& platform, const ConverterIdentity& identity,
   // is noticed as it ends.
   if (platform.console.break_pending()) end_by_break(platform);
   if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
+  // Only now, the run complete, does the new output take its name.
+  if (error == kOk) error = platform.files.put_output_in_place();
+  if (error == kBreakInterrupted && platform.console.break_pending()) end_by_break(platform);
   if (error != kOk) {
     return report_runtime_error(platform, error, names_standard_handle(files.output_name));
   }

@@ -60,45 +60,68 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
 
 TEST(Program, ACodePageTheSystemCannotGiveEndsByTheRuntimeErrorRule) {
   struct Case {
-    const char* name;
+    const char* option;
     ErrorNumber error;
     int exit_code;
     const char* standard_output;
   } cases[] = {
-      {"no memory", kInsufficientMemory, 8, "Runtime error 008 at 0000:0000.\r\n"},
-      {"a failed read of the tables", kGeneralFailure, 162, "Runtime error 162 at 0000:0000.\r\n"},
-      {"unknown: refused as an option", kOk, kRefusedExitCode, ""},
+      {"--codepage=852", kInsufficientMemory, 8, "Runtime error 008 at 0000:0000.\r\n"},
+      {"--codepage=852", kGeneralFailure, 162, "Runtime error 162 at 0000:0000.\r\n"},
+      // A listed page that the system has no table of.
+      {"--codepage=852", kOk, 8, "Runtime error 008 at 0000:0000.\r\n"},
+      // Not in the list: refused as an option, the system never asked.
+      {"--codepage=999", kOk, kRefusedExitCode, ""},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
     fake.code_pages.error = c.error;
     fake.files.files["in.txt"] = "text";
-    const char* words[] = {"txt2tst", "--codepage=852", "in.txt", "out.bat"};
+    const char* words[] = {"txt2tst", c.option, "in.txt", "out.bat"};
+    const std::string name = std::string(c.option) + ", error " + std::to_string(c.error);
     int code = run_program(fake.platform, kTwoNameConverter, arguments_from(4, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
-    EXPECT_EQ(code, c.exit_code) << c.name;
-    EXPECT_EQ(fake.process.standard_output, c.standard_output) << c.name;
-    EXPECT_EQ(fake.console.screen, "") << c.name;
-    EXPECT_EQ(fake.files.opens + fake.files.creates, 0) << c.name;
-    EXPECT_EQ(fake.process.standard_error.find("852") != std::string::npos,
-              c.error == kOk) << c.name;
+    EXPECT_EQ(code, c.exit_code) << name;
+    EXPECT_EQ(fake.process.standard_output, c.standard_output) << name;
+    EXPECT_EQ(fake.console.screen, "") << name;
+    EXPECT_EQ(fake.files.opens + fake.files.creates, 0) << name;
+    EXPECT_EQ(fake.process.standard_error.find("nieznana") != std::string::npos,
+              c.exit_code == kRefusedExitCode)
+        << name;
+    EXPECT_EQ(fake.code_pages.calls, c.exit_code == kRefusedExitCode ? 0 : 1) << name;
   }
 }
 
-// Each way a run ends before the first byte of its output: an existing
-// output is left as it was, one the run made is removed. Once a byte is
-// written, the output stays as far as it got.
-TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
-  enum class End { kInvalidData, kBreak, kFailedRead, kFailedAfterABlock };
+// Each way a run ends, with an existing and with a new output: only a
+// complete run puts its output in place, an existing output is otherwise
+// kept whole, and a new one keeps the blocks written before a run-time
+// error or a break.
+TEST(Program, OnlyACompleteRunReplacesItsOutput) {
+  enum class End {
+    kComplete,
+    kInvalidData,
+    kBreak,
+    kBreakAfterABlock,
+    kFailedRead,
+    kFailedAfterABlock,
+    kRenameFails,
+    kNameLeadsToTheText,
+  };
   struct Case {
     const char* name;
     End end;
     int exit_code;
+    const char* existing;  // what an existing output holds then
+    const char* created;   // what a new output's name holds then
   } cases[] = {
-      {"a text that is not UTF-8", End::kInvalidData, kInvalidData},
-      {"Ctrl-C while the text is read", End::kBreak, kBreakExitCode},
-      {"a failed read", End::kFailedRead, kGeneralFailure},
-      {"a failure after a block", End::kFailedAfterABlock, kGeneralFailure},
+      {"a complete run", End::kComplete, 0, "new", "new"},
+      {"a text that is not UTF-8", End::kInvalidData, kInvalidData, "kept", "removed"},
+      {"Ctrl-C while the text is read", End::kBreak, kBreakExitCode, "kept", "removed"},
+      {"Ctrl-C after a block", End::kBreakAfterABlock, kBreakExitCode, "kept", "as far as it got"},
+      {"a failed read", End::kFailedRead, kGeneralFailure, "kept", "removed"},
+      {"a failure after a block", End::kFailedAfterABlock, kGeneralFailure, "kept",
+       "as far as it got"},
+      {"a rename that fails", End::kRenameFails, kAccessDenied, "kept", "removed"},
+      {"the name led to the text", End::kNameLeadsToTheText, kAccessDenied, "kept", "removed"},
   };
   for (const Case& c : cases) {
     for (bool existing : {true, false}) {
@@ -107,34 +130,56 @@ TEST(Program, ARunEndingBeforeItsOutputBeginsLeavesNoTraceOnIt) {
       if (existing) fake.files.files["out.bat"] = "old";
       const char* words[] = {"txt2tst", "in.txt", "out.bat"};
       fake.process.last_words = [&]() -> std::string {
+        if (fake.files.files.size() > (fake.files.files.count("out.bat") ? 2u : 1u)) {
+          return "a file left beside";
+        }
+        if (fake.files.files["in.txt"] != "text") return "the text changed";
         auto output = fake.files.files.find("out.bat");
         if (output == fake.files.files.end()) return "removed";
         if (output->second == "old") return "kept";
         if (output->second == std::string(128, 'x')) return "as far as it got";
+        if (output->second == std::string(128, 'x') + "end") return "new";
         return "changed to " + output->second;
       };
       auto run = [&] {
         return run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
                            [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
                              switch (c.end) {
-                               case End::kInvalidData: return kInvalidData;
-                               case End::kBreak: fake.console.break_flag = true; return kOk;
-                               case End::kFailedRead: return kGeneralFailure;
+                               case End::kInvalidData:
+                                 return kInvalidData;
+                               case End::kBreak:
+                                 fake.console.break_flag = true;
+                                 return kOk;
+                               case End::kFailedRead:
+                                 return kGeneralFailure;
+                               case End::kBreakAfterABlock:
+                                 EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
+                                 fake.console.break_flag = true;
+                                 return kOk;
                                case End::kFailedAfterABlock:
                                  EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
                                  return kGeneralFailure;
+                               case End::kRenameFails:
+                                 fake.files.rename_error = kAccessDenied;
+                                 break;
+                               case End::kNameLeadsToTheText:
+                                 fake.files.aliases["out.bat"] = "in.txt";
+                                 break;
+                               case End::kComplete:
+                                 break;
                              }
-                             return kOk;
+                             if (ErrorNumber e = files.output.write_text(std::string(128, 'x') + "end");
+                                 e != kOk) {
+                               return e;
+                             }
+                             return files.output.close();
                            });
       };
       // A run that returns ends the child with its exit code too.
       std::string what = std::string(c.name) + (existing ? ", existing" : ", new");
       std::string end = c.exit_code == kBreakExitCode ? "by break: " : "";
-      std::string state = c.end == End::kFailedAfterABlock ? "as far as it got"
-                          : existing                       ? "kept"
-                                                           : "removed";
       EXPECT_EXIT(fake.process.exit(run()), testing::ExitedWithCode(c.exit_code),
-                  testing::Eq(end + state))
+                  testing::Eq(end + (existing ? c.existing : c.created)))
           << what;
     }
   }

@@ -33,10 +33,9 @@ TextBuffer runtime_error_line(ErrorNumber error) {
   return line;
 }
 
-int report_runtime_error(Platform& platform, ErrorNumber error,
-                         bool output_is_standard_output) {
-  // An output the run made and has not begun to write goes with it.
-  platform.files.remove_unwritten();
+int report_runtime_error(Platform& platform, ErrorNumber error, bool output_is_standard_output) {
+  // An existing output keeps what it held; a new one, the blocks written.
+  platform.files.keep_written_output();
   const TextBuffer line = runtime_error_line(error);
   if (output_is_standard_output || platform.process.write_standard_output(line) != kOk) {
     platform.process.write_standard_error(line);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "strings/bounded_string.h"
 #include "platform/break_ending.h"
+#include "strings/bounded_string.h"
 
 namespace txt2 {
 namespace {
@@ -15,18 +15,63 @@ void notice_break(Platform& platform) {
 }  // namespace
 
 void end_by_break(Platform& platform) {
-  // An output the run made and has not begun to write goes with it.
-  platform.files.remove_unwritten();
+  // An existing output keeps what it held; a new one, the blocks written.
+  platform.files.keep_written_output();
   end_run_by_break(platform.console, platform.process);
 }
 
-TextBuffer shown_name(std::string_view name) {
-  TextBuffer shown(name);
-  char* c = shown.data();
-  for (char* end = c + shown.size(); c != end; ++c) {
-    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
+namespace {
+
+// The length of the UTF-8 character that `bytes` begins with, 0 when they
+// begin none.
+std::size_t utf8_character(std::string_view bytes) {
+  auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || length > bytes.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return 0;
   }
+  return length;
+}
+
+}  // namespace
+
+TextBuffer shown_name(std::string_view name, bool utf8) {
+  TextBuffer shown;
+  std::size_t kept = 0;  // the bytes before this one are in `shown`
+  auto as_question_mark = [&](std::size_t at, std::size_t size) {
+    shown.append(std::string_view(name.data() + kept, at - kept)).append('?');
+    kept = at + size;
+  };
+  for (std::size_t at = 0; at < name.size();) {
+    auto byte = static_cast<unsigned char>(name[at]);
+    std::size_t size = 1;
+    if (byte < 0x20 || byte == 0x7F) {
+      as_question_mark(at, 1);
+    } else if (byte >= 0x80 && !utf8) {
+      if (byte <= 0x9F) as_question_mark(at, 1);
+    } else if (byte >= 0x80) {
+      size = utf8_character(std::string_view(name.data() + at, name.size() - at));
+      if (size == 0) {
+        size = 1;
+        if (byte <= 0x9F) as_question_mark(at, 1);
+      } else if (byte == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
+        as_question_mark(at, 2);
+      }
+    }
+    at += size;
+  }
+  shown.append(std::string_view(name.data() + kept, name.size() - kept));
   return shown;
+}
+
+TextBuffer shown_name(Platform& platform, std::string_view name) {
+  bool high = false;
+  for (char c : name) high = high || static_cast<unsigned char>(c) >= 0x80;
+  return shown_name(name, high && platform.console.shows_utf8());
 }
 
 void show_after_break_check(Platform& platform, std::string_view text) {

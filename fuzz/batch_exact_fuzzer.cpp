@@ -23,7 +23,9 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool redirects(char c) { return c == '<' || c == '>' || c == '|'; }
+bool redirects(char c) {
+  return c == '<' || c == '>' || c == '|';
+}
 
 // A line DOS runs: "<", ">" and "|" inside its quotes only.
 void check_dos_line(std::string_view line) {
@@ -44,8 +46,7 @@ std::string check_piece(std::string_view line) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '/' && i + 1 < text.size() && text[i + 1] == '?') {
-      check(i + 2 < text.size() && text[i + 2] != ' ' && text[i + 2] != '\t' &&
-            text[i + 2] != '/');
+      check(i + 2 < text.size() && text[i + 2] != ' ' && text[i + 2] != '\t' && text[i + 2] != '/');
     }
     if (c == '^') {
       check(i + 1 < text.size());
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(txt2::bat_format.exact_form->write(exact, chunks, true, line) == txt2::kOk);
   check(output.close() == txt2::kOk);
+  check(fake.files.put_output_in_place() == txt2::kOk);
 
   std::string_view file = fake.files.files["out"];
   std::string cmd_shows;

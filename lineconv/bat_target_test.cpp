@@ -24,7 +24,10 @@ TEST(BatShowsExactly, WhatEchoShowsAsItIsInBothInterpreters) {
       {"blank-led", "   lead", true},
       {"tab-led", "\tlead", true},
       {"tab inside", "a\tb", true},
-      {"DEL", "a\x7f" "b", true},
+      {"DEL",
+       "a\x7f"
+       "b",
+       true},
       {"bytes above 0x7F", "\x80\xa5\xff", true},
       {"full stop", ".", true},
       {"on inside", "one on", true},
@@ -46,11 +49,33 @@ TEST(BatShowsExactly, WhatEchoShowsAsItIsInBothInterpreters) {
 
 TEST(BatShowsExactly, EchoWordsBlanksAndControlBytesAreNot) {
   const std::string texts[] = {
-      "on", "off", "ON", "Off", "oN", " on", "off ", "\ton\t",  // switch the echo
-      "/?", " /?", "/?x", "/?/?",                               // cmd's help
-      " ", "   ", "\t", " \t ",                                  // echo's state
-      "a ", "a\t", "x  ",                                       // DOS drops them
-      std::string(1, '\0'), "a\x01" "b", "\x07", "a\x08", "\x0b", "\x1b[1m", "\x1f",
+      "on",
+      "off",
+      "ON",
+      "Off",
+      "oN",
+      " on",
+      "off ",
+      "\ton\t",  // switch the echo
+      "/?",
+      " /?",
+      "/?x",
+      "/?/?",  // cmd's help
+      " ",
+      "   ",
+      "\t",
+      " \t ",  // echo's state
+      "a ",
+      "a\t",
+      "x  ",  // DOS drops them
+      std::string(1, '\0'),
+      "a\x01"
+      "b",
+      "\x07",
+      "a\x08",
+      "\x0b",
+      "\x1b[1m",
+      "\x1f",
   };
   for (const std::string& text : texts) EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
 }
@@ -75,6 +100,7 @@ Written write_exact(const std::string& text, std::vector<std::size_t> cuts = {})
   }
   EXPECT_EQ(bat_format.exact_form->write(exact, rest, true, line), kOk);
   EXPECT_EQ(output.close(), kOk);
+  EXPECT_EQ(fake.files.put_output_in_place(), kOk);
   Written written{{}, line.exact};
   std::string_view file = fake.files.files["out"];
   while (!file.empty()) {
@@ -91,7 +117,9 @@ constexpr std::string_view kSkip = "if \"%OS%\"==\"Windows_NT\" goto x";
 constexpr std::string_view kPiece = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
 constexpr std::string_view kEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
 
-std::string piece(std::string_view text) { return std::string(kPiece) + std::string(text); }
+std::string piece(std::string_view text) {
+  return std::string(kPiece) + std::string(text);
+}
 
 TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
   struct Case {
@@ -149,10 +177,10 @@ TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
       {"on", " ON", {std::string(kSkip), "echo. ON", ":x", piece(" ON"), std::string(kEnd)}, true},
       {"slash and question mark on two pieces",
        "(/?) &",
-       {std::string(kSkip), "echo.(/?) &", ":x", piece("^(/"), piece("?^) ^&"),
-        std::string(kEnd)},
+       {std::string(kSkip), "echo.(/?) &", ":x", piece("^(/"), piece("?^) ^&"), std::string(kEnd)},
        true},
-      {"NUL", std::string("a\0&", 3),
+      {"NUL",
+       std::string("a\0&", 3),
        {std::string(kSkip), "echo.a&", ":x", piece("a^&"), std::string(kEnd)},
        false},
   };

@@ -13,8 +13,8 @@ enum class KeyKind : std::uint8_t {
   kEnter,
   kBackspace,
   kEscape,
-  kIgnored,    // a control code, an arrow or function key
-  kBreak,      // Ctrl-Break (Ctrl-C) is pending, or the keyboard is gone
+  kIgnored,  // a control code, an arrow or function key
+  kBreak,    // Ctrl-Break (Ctrl-C) is pending, or the keyboard is gone
 };
 
 // A character key holds the bytes of one character as the screen shows it
@@ -22,7 +22,7 @@ enum class KeyKind : std::uint8_t {
 // to 4 bytes. The line editor keeps or drops a key's bytes together.
 struct Key {
   KeyKind kind;
-  std::uint8_t size;      // bytes of a character key, 0 for the others
+  std::uint8_t size;  // bytes of a character key, 0 for the others
   std::uint8_t bytes[4];
 };
 
@@ -57,6 +57,13 @@ class Console {
   // Puts the terminal back as the program found it, on the way out: its
   // settings, and its default colours when the program set a colour.
   virtual void restore() = 0;
+  // Whether the screen takes text as UTF-8 (the user's character set), in
+  // which a C1 control character is two bytes; otherwise every byte is a
+  // character, 0x80 to 0x9F the C1 controls.
+  virtual bool shows_utf8() = 0;
+  // Shows that a break ends the run: "^C" and a line end, the "^C" left out
+  // where the terminal has echoed the key itself.
+  virtual void show_break() = 0;
 };
 
 }  // namespace txt2

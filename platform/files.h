@@ -23,12 +23,16 @@ class FileSystem {
   virtual Handle standard_output_handle() = 0;
   // Opens an existing file read-only. A directory is refused with 5.
   [[nodiscard]] virtual ErrorNumber open_read(std::string_view name, Handle& handle) = 0;
-  // Opens a file for writing, making it when there is none. An existing
-  // file keeps its bytes until `truncate`. `created` tells whether this
-  // open made the file (or opened again one that an earlier open of the
-  // run made). A made file that the run ends without writing to is removed
-  // by `remove_unwritten` (and, where the system ends the process by a
-  // signal, on that way out too).
+  // Opens the output `name` for writing. A regular file (a symbolic link
+  // followed to the file it names) is written into a new file made beside
+  // it, which takes its name only by `put_output_in_place`, so that an
+  // existing output is replaced whole or not at all; the new file takes the
+  // existing one's mode, owner and group where the system allows. Written in
+  // place, as it is, and kept until `truncate`: a device, a FIFO, a file
+  // with a second hard link (every name of it shows the new text) and one
+  // whose folder takes no new file. `created` tells that the handle is on
+  // such a new file, empty. A new file of an earlier create that is still
+  // waiting for its name is removed first (txt2com opens its output twice).
   [[nodiscard]] virtual ErrorNumber create(std::string_view name, Handle& handle,
                                            bool& created) = 0;
   // Cuts the file open on `handle` to 0 bytes.
@@ -48,14 +52,31 @@ class FileSystem {
   virtual bool is_regular_file(Handle handle) = 0;
   [[nodiscard]] virtual ErrorNumber close(Handle handle) = 0;
   // Whether the two handles are open on one regular file, however each was
-  // opened (another path, a hard or symbolic link, a redirection). A
-  // question the system cannot answer gives its error, and `same` is then
-  // not to be trusted.
+  // opened (another path, a hard or symbolic link, a redirection). The new
+  // file of a create stands for the file it is to replace (a new output is
+  // no file yet), and the file compared with it is the text that
+  // `put_output_in_place` asks about once more. A question the system cannot
+  // answer gives its error, and `same` is then not to be trusted.
   [[nodiscard]] virtual ErrorNumber same_regular_file(Handle a, Handle b, bool& same) = 0;
-  // Removes the file that `create` made, when no byte has been written to
-  // it and its name still is that file; otherwise does nothing. For a run
-  // that ends before its output has begun.
-  virtual void remove_unwritten() = 0;
+  // The run has completed: the new file of the create takes the output's
+  // name, an existing output replaced at once and whole. When the name now
+  // leads to the text last compared with it, the new file goes and the
+  // answer is 5; a question or a rename that fails gives its error, the new
+  // file removed. A break that came before gives kBreakInterrupted, with
+  // the new file still waiting. Where the system ends a process by a
+  // signal, the signals are held off from here to the end of the run.
+  // Without a new file waiting, nothing happens.
+  [[nodiscard]] virtual ErrorNumber put_output_in_place() = 0;
+  // The output is given up before anything was written to it (a refusal,
+  // a second open, the COM limit): the new file goes, and the output's
+  // name keeps what it held.
+  virtual void discard_output() = 0;
+  // The run ends early, by a run-time error or a break (and, where the
+  // system ends a process by a signal, on that way out too): a new output
+  // that has been written to takes its name with what it holds (every block
+  // handed over), unless the name has come meanwhile; otherwise as
+  // discard_output. An existing output keeps what it held.
+  virtual void keep_written_output() = 0;
 };
 
 }  // namespace txt2

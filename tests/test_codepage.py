@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, run
+from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, program, run
 
 PANGRAM = "Zażółć gęślą jaźń"
 PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
@@ -189,3 +189,27 @@ def test_at_a_terminal_the_warning_follows_the_report_and_a_refusal_clears_nothi
     assert t.lines()[1].startswith("txt2bat: nieznana strona kodowa 1 ")
     assert "rc=1" in t.lines()
     assert not (tmp_path / "o.bat").exists()
+
+
+@pytest.mark.parametrize("prog", ["txt2bat", "txt2com"])
+def test_a_listed_code_page_the_system_cannot_load_ends_with_8(tmp_path, prog):
+    # Under a small address space glibc cannot load the conversion module
+    # (iconv_open says EINVAL); the page is in the list, so the run ends by
+    # the run-time error rule, never as a refused command line.
+    (tmp_path / "in.txt").write_bytes(TEXT)
+    (tmp_path / "out").write_bytes(b"old\r\n")
+    words = " ".join(["--codepage=852", "in.txt", "out", *pause_word(prog)])
+    codes = set()
+    for limit in (2560, 3072, 3584, 4096, 6144):
+        r = subprocess.run(["sh", "-c", f'ulimit -v {limit}; exec "$0" {words}', program(prog)],
+                           cwd=tmp_path, capture_output=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=60)
+        if r.returncode == 127 or b"AddressSanitizer" in r.stderr:
+            pytest.skip("the program does not start in so small an address space")
+        assert r.returncode in (0, 8), limit
+        assert b"nieznana" not in r.stderr
+        if r.returncode == 8:
+            assert r.stdout == b"Runtime error 008 at 0000:0000.\r\n"
+            assert (tmp_path / "out").read_bytes() == b"old\r\n"
+        codes.add(r.returncode)
+    assert 8 in codes

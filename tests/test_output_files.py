@@ -1,9 +1,10 @@
 """The output file and the text: the text is never the output, whatever
-happens between the check and the write, and an existing output keeps its
-bytes until the new output begins; a run that ends before that removes the
-file it made, and only that. Faults are injected with strace, races are made
-with its delays."""
+happens between the check and the write; an existing output is replaced
+only by a complete new one, a new output keeps the blocks written before a
+run-time error, and nothing else is ever left beside them. Faults are
+injected with strace, races are made with its delays."""
 import os
+import random
 import signal
 import socket
 import subprocess
@@ -35,6 +36,26 @@ def start(name, *args, cwd):
     return subprocess.Popen([program(name), *args], cwd=cwd, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True)
+
+
+def new_files(folder, *names):
+    """The names in FOLDER other than NAMES: what a run left beside them."""
+    return sorted(set(os.listdir(folder)) - set(names))
+
+
+def reference(name, text, folder):
+    """What a complete run of NAME writes for TEXT."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "ref.txt"), "wb") as f:
+        f.write(text)
+    r = run(name, "ref.txt", "ref.out", *pause(name), cwd=folder)
+    assert r.returncode == 0
+    with open(os.path.join(folder, "ref.out"), "rb") as f:
+        return f.read()
+
+
+def pause(name):
+    return ["0"] if name == "txt2com" else []
 
 
 def wait_until(condition, timeout=10):
@@ -71,14 +92,44 @@ def test_a_comparison_the_system_cannot_make_is_a_refusal(work, when, code):
     assert (work / "in.txt").read_bytes() == EXAMPLE
 
 
-def test_a_failed_ask_of_a_new_output_is_a_refusal(work):
-    r = strace("-P", str(work / "new.bat"), "-e", "inject=newfstatat:error=EIO:when=1",
-               program("txt2bat"), "in.txt", "new.bat", cwd=work)
-    assert r.returncode == 162
-    # The file was made, but what it is could not be told: it is left as
-    # made, empty, rather than removed unseen.
-    assert (work / "new.bat").read_bytes() == b""
-    assert (work / "in.txt").read_bytes() == EXAMPLE
+def stat_calls(command, cwd):
+    """How many calls of the stat family a run makes (a sanitizer build
+    makes some of its own, so they are counted)."""
+    trace = cwd / "stat.trace"
+    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=%stat", *command], cwd=cwd,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                   start_new_session=True, env=TRACED)
+    calls = [line for line in trace.read_text().splitlines() if "stat" in line]
+    trace.unlink()
+    return len(calls)
+
+
+@pytest.mark.parametrize("error", ["EIO", "ENOMEM", "EACCES", "EOVERFLOW", "EINTR"])
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_a_failed_stat_of_any_kind_leaves_the_old_output_and_no_new_file(work, existing,
+                                                                          error):
+    # Each stat call of the run fails in turn: the run either completes
+    # (a call it can do without, EINTR made again) or ends with the old
+    # output as it was, a new one not there, and nothing beside them.
+    need("strace")
+    command = [program("txt2bat"), "in.txt", "out.bat"]
+    expected = reference("txt2bat", EXAMPLE, work / "ref")
+    calls = stat_calls(command, work)
+    for when in range(1, calls + 2):
+        if existing:
+            (work / "out.bat").write_bytes(OLD)
+        elif (work / "out.bat").exists():
+            os.unlink(work / "out.bat")
+        r = strace("-e", "trace=%stat", "-e", f"inject=%stat:error={error}:when={when}",
+                   *command, cwd=work)
+        left = (work / "out.bat").read_bytes() if (work / "out.bat").exists() else None
+        if r.returncode == 0:
+            assert left == expected, when
+        else:
+            assert error != "EINTR", when
+            assert left == (OLD if existing else None), when
+        assert new_files(work, "in.txt", "out.bat", "ref") == [], when
+        assert (work / "in.txt").read_bytes() == EXAMPLE
 
 
 def test_a_link_to_the_text_put_in_place_before_the_open_is_refused(work):
@@ -105,7 +156,8 @@ def test_txt2com_second_open_of_a_link_to_the_text_ends_the_run_with_5(work, exi
         (work / "W.COM").write_bytes(OLD)
     p = start("txt2com", "in.txt", "W.COM", cwd=work)
     wait_until(lambda: b"Podaj opoznienie" in os.read(p.stderr.fileno(), 4096))
-    os.rename(work / "W.COM", work / "kept.com")
+    if existing:
+        os.rename(work / "W.COM", work / "kept.com")
     os.symlink("in.txt", work / "W.COM")
     out, err = p.communicate(b"0\n", timeout=30)
     assert p.returncode == 5
@@ -113,8 +165,10 @@ def test_txt2com_second_open_of_a_link_to_the_text_ends_the_run_with_5(work, exi
     assert out == b""  # no run-time error line: the run ends by its refusal
     assert (work / "in.txt").read_bytes() == EXAMPLE
     assert os.path.islink(work / "W.COM")
-    # Nothing was written through the first open, into the file set aside.
-    assert (work / "kept.com").read_bytes() == (OLD if existing else b"")
+    # Nothing was written, and both new files made for the output are gone.
+    assert new_files(work, "in.txt", "W.COM", "kept.com") == []
+    if existing:
+        assert (work / "kept.com").read_bytes() == OLD
 
 
 # Each way of ending before the first byte of the output, without a terminal.
@@ -140,54 +194,72 @@ def test_an_early_end_leaves_an_existing_output_and_removes_a_made_one(work, end
         assert not (work / "OUT").exists()
 
 
+def new_file_of(folder, name):
+    """The hidden file a run writes NAME into, or None."""
+    made = [n for n in os.listdir(folder) if n.startswith("." + name + ".")]
+    return os.path.join(folder, made[0]) if made else None
+
+
 @pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("blocks", [False, True], ids=["before a block", "after blocks"])
 @pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT],
                          ids=["SIGTERM", "SIGHUP", "SIGINT"])
-@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
-def test_a_signal_while_the_text_is_read_leaves_no_trace_on_the_output(work, name, sig,
-                                                                         existing):
+@pytest.mark.parametrize("name", ["txt2bat", "txt2cpp", "txt2bas", "txt2com"])
+def test_a_signal_while_the_text_is_read_leaves_the_output_as_it_was(work, name, sig, blocks,
+                                                                     existing):
+    if name == "txt2com" and blocks:
+        pytest.skip("txt2com writes its image after the whole text")
     if existing:
         (work / "OUT").write_bytes(OLD)
     os.mkfifo(work / "slow")
     writer = os.open(work / "slow", os.O_RDWR)  # a writer that stays
     try:
-        os.write(writer, b"less than a block\r\n")
-        p = start(name, "slow", "OUT", *(["0"] if name == "txt2com" else []), cwd=work)
-        wait_until(lambda: (work / "OUT").exists())
-        time.sleep(0.3)
+        os.write(writer, b"a line of seventy characters, more or less, to fill blocks fast\r\n"
+                 * (10 if blocks else 0) + b"less than a block\r\n")
+        p = start(name, "slow", "OUT", *pause(name), cwd=work)
+        wait_until(lambda: new_file_of(work, "OUT") is not None)
+        made = new_file_of(work, "OUT")
+        if blocks:
+            wait_until(lambda: os.path.getsize(made) >= 512)
+        else:
+            time.sleep(0.3)
         p.send_signal(sig)
         p.communicate(timeout=30)
     finally:
         os.close(writer)
     # SIGINT is Ctrl-C, which the program ends by itself; the others end it.
-    assert p.returncode != 0
+    assert p.returncode == (-sig if sig != signal.SIGINT else -signal.SIGINT)
     if existing:
         assert (work / "OUT").read_bytes() == OLD
+    elif blocks or name == "txt2cpp":  # (the C program's header fills a block)
+        # A new output keeps the blocks written before, as after a run-time error.
+        size = (work / "OUT").stat().st_size
+        assert size >= (512 if blocks else 128) and size % 128 == 0
     else:
-        assert not (work / "OUT").exists()
+        assert not (work / "OUT").exists()  # nothing written: removed
+    assert new_files(work, "in.txt", "slow", "OUT") == []
 
 
 @pytest.mark.parametrize("name", LINE_CONVERTERS)
-def test_an_existing_output_is_cut_when_the_new_one_begins(work, name):
+def test_an_existing_output_is_replaced_by_the_whole_new_one(work, name):
     (work / "OUT").write_bytes(b"\xfe" * 100000)
     r = run(name, "in.txt", "OUT", cwd=work)
     assert r.returncode == 0
-    written = (work / "OUT").read_bytes()
-    assert b"\xfe" not in written and written.endswith(b"\r\n")
+    assert (work / "OUT").read_bytes() == reference(name, EXAMPLE, work / "ref")
+    assert new_files(work, "in.txt", "OUT", "ref") == []
 
 
-def test_a_made_file_replaced_under_its_name_is_not_removed(work):
-    # While the pause is asked the made file is renamed and another file
-    # takes its name; the run then ends early (Ctrl-C): neither is removed.
+def test_a_file_put_under_the_name_meanwhile_is_not_touched(work):
+    # While the pause is asked another file takes the output's name; the run
+    # then ends early (Ctrl-C): that file stays, and the new file goes.
     p = start("txt2com", "in.txt", "W.COM", cwd=work)
     wait_until(lambda: b"Podaj opoznienie" in os.read(p.stderr.fileno(), 4096))
-    os.rename(work / "W.COM", work / "made.com")
     (work / "W.COM").write_bytes(OLD)
     p.send_signal(signal.SIGINT)
     p.communicate(timeout=30)
     assert p.returncode != 0
     assert (work / "W.COM").read_bytes() == OLD
-    assert (work / "made.com").read_bytes() == b""
+    assert new_files(work, "in.txt", "W.COM") == []
 
 
 @pytest.mark.parametrize("device", ["/dev/null", "fifo"])
@@ -218,6 +290,17 @@ def nth_write_to(fd, command, cwd):
     return next(n for n, call in enumerate(calls, 1) if call.startswith(f"write({fd},"))
 
 
+def new_file_fd(command, cwd):
+    """The descriptor a run writes its output's new file through."""
+    trace = cwd / "open.trace"
+    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=openat", *command], cwd=cwd,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                   start_new_session=True, env=TRACED)
+    lines = [line for line in trace.read_text().splitlines() if "O_EXCL" in line]
+    trace.unlink()
+    return int(lines[-1].rsplit("=", 1)[1])
+
+
 @pytest.mark.parametrize("sink", ["pipe", "socket", "file"])
 def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
     # The first write of the output is made to take 5 bytes (and write
@@ -226,12 +309,17 @@ def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
     need("strace")
     expected = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
     if sink == "file":
-        r = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", str(work / "out.bat"),
-                            "-e", "inject=write:retval=5:when=1", program("txt2bat"), "in.txt",
-                            "out.bat"], cwd=work,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                           start_new_session=True, env=TRACED)
+        command = [program("txt2bat"), "in.txt", "out.bat"]
+        fd = new_file_fd(command, work)
+        os.unlink(work / "out.bat")
+        n = nth_write_to(fd, command, work)
+        os.unlink(work / "out.bat")
+        r = strace("-e", "trace=write", "-e", f"inject=write:retval=5:when={n}", *command,
+                   cwd=work)
         assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
+        # A new output keeps what the disk took (strace's answer, for none).
+        assert (work / "out.bat").read_bytes() == b""
+        assert new_files(work, "in.txt", "out.bat") == []
         return
     command = [program("txt2bat"), "in.txt", "-"]
     n = nth_write_to(1, command, work)
@@ -254,3 +342,274 @@ def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
     p.communicate(timeout=60)
     assert p.returncode == 0
     assert received == expected[5:]
+
+
+# A text of several blocks for every program.
+SEVERAL_BLOCKS = b"".join(b"line %d of a text that fills a few blocks\r\n" % i for i in range(40))
+FOUR = ["txt2bat", "txt2cpp", "txt2bas", "txt2com"]
+
+
+def check_left(work, name, existing, code, expected, out="OUT"):
+    """What a run that ended with CODE may leave: the whole new output after
+    0; otherwise an existing output as it was, a new one holding whole
+    blocks of the output (or nothing there); never a file beside it."""
+    path = work / out
+    left = path.read_bytes() if path.exists() else None
+    if code == 0:
+        assert left == expected
+    elif existing:
+        assert left == OLD
+    else:
+        assert left is None or (len(left) % 128 == 0 and left and expected.startswith(left))
+    assert new_files(work, "in.txt", "ref", out) == []
+
+
+def write_calls(command, cwd):
+    trace = cwd / "write.trace"
+    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=write", *command], cwd=cwd,
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                   start_new_session=True, env=TRACED)
+    n = sum(1 for line in trace.read_text().splitlines() if " write(" in " " + line)
+    trace.unlink()
+    return n
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("name", FOUR)
+def test_a_failed_write_at_any_call_keeps_the_rules(work, name, existing):
+    # EIO at each write of the run in turn (the screen's too): an existing
+    # output is kept exactly, a new one holds whole blocks, or the run ends
+    # with 0 and the whole output.
+    need("strace")
+    (work / "in.txt").write_bytes(SEVERAL_BLOCKS)
+    expected = reference(name, SEVERAL_BLOCKS, work / "ref")
+    command = [program(name), "in.txt", "OUT", *pause(name)]
+    for when in range(1, write_calls(command, work) + 2):
+        if existing:
+            (work / "OUT").write_bytes(OLD)
+        elif (work / "OUT").exists():
+            os.unlink(work / "OUT")
+        r = strace("-e", "trace=write", "-e", f"inject=write:error=EIO:when={when}", *command,
+                   cwd=work)
+        check_left(work, name, existing, r.returncode, expected)
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("name", FOUR)
+def test_a_file_size_limit_of_0_keeps_an_existing_output_exactly(work, name, existing):
+    (work / "in.txt").write_bytes(SEVERAL_BLOCKS)
+    if existing:
+        (work / "OUT").write_bytes(OLD)
+    r = shell(f"ulimit -f 0; exec {name} in.txt OUT {' '.join(pause(name))}", cwd=work)
+    assert r.returncode == 101
+    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    if existing:
+        assert (work / "OUT").read_bytes() == OLD
+    else:
+        assert not (work / "OUT").exists()  # not a byte written
+    assert new_files(work, "in.txt", "OUT") == []
+
+
+@pytest.mark.parametrize("error, code", [("EXDEV", 31), ("EACCES", 5), ("EIO", 162)])
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_a_rename_that_fails_is_a_runtime_error_with_the_old_output_kept(work, existing,
+                                                                          error, code):
+    need("strace")
+    if existing:
+        (work / "OUT").write_bytes(OLD)
+    r = strace("-e", f"inject=rename,renameat,renameat2:error={error}", program("txt2bat"),
+               "in.txt", "OUT", cwd=work)
+    assert r.returncode == code
+    assert r.stdout == b"Runtime error %03d at 0000:0000.\r\n" % code
+    if existing:
+        assert (work / "OUT").read_bytes() == OLD
+    else:
+        assert not (work / "OUT").exists()
+    assert new_files(work, "in.txt", "OUT") == []
+
+
+def test_the_text_put_under_the_name_before_the_rename_is_refused(work):
+    # The ask about OUT before the rename (the second, after the one of the
+    # open) is held up; meanwhile the output's name becomes a link to the
+    # text, which the ask then finds there.
+    need("strace")
+    (work / "OUT").write_bytes(OLD)
+    p = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-P", "OUT", "-e",
+                          "inject=newfstatat:delay_enter=700000:when=2",
+                          program("txt2bat"), "in.txt", "OUT"], cwd=work,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, start_new_session=True, env=TRACED)
+    time.sleep(0.35)
+    os.unlink(work / "OUT")
+    os.symlink("in.txt", work / "OUT")
+    out, _ = p.communicate(timeout=30)
+    assert p.returncode == 5
+    assert out == b"Runtime error 005 at 0000:0000.\r\n"
+    assert (work / "in.txt").read_bytes() == EXAMPLE
+    assert os.readlink(work / "OUT") == "in.txt"
+    assert new_files(work, "in.txt", "OUT") == []
+
+
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+           signal.SIGALRM, signal.SIGUSR2, signal.SIGPIPE, signal.SIGXCPU]
+
+
+def test_a_random_signal_at_a_random_moment_leaves_the_old_output_or_the_whole_new_one(
+        tmp_path):
+    rng = random.Random(24)
+    text = SEVERAL_BLOCKS * 500  # some milliseconds of work
+    (tmp_path / "in.txt").write_bytes(text)
+    expected = {name: reference(name, text[:10000] if name == "txt2com" else text,
+                                tmp_path / "ref") for name in FOUR}
+    (tmp_path / "com.txt").write_bytes(text[:10000])
+    for run_number in range(80):
+        name = FOUR[run_number % 4]
+        existing = run_number % 8 < 4
+        work = tmp_path / f"run{run_number}"
+        work.mkdir()
+        if existing:
+            (work / "OUT").write_bytes(OLD)
+        source = tmp_path / ("com.txt" if name == "txt2com" else "in.txt")
+        p = subprocess.Popen([program(name), str(source), "OUT", *pause(name)], cwd=work,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        time.sleep(rng.uniform(0, 0.03))
+        sig = rng.choice(SIGNALS)
+        try:
+            p.send_signal(sig)
+        except ProcessLookupError:
+            pass
+        p.wait(timeout=60)
+        what = f"run {run_number}: {name}, {'existing' if existing else 'new'}, {sig!r}"
+        left = (work / "OUT").read_bytes() if (work / "OUT").exists() else None
+        if p.returncode == 0:
+            assert left == expected[name], what
+        elif existing:
+            assert left == OLD, what
+        else:
+            assert left is None or (len(left) % 128 == 0 and expected[name].startswith(left)), what
+        assert os.listdir(work) in (["OUT"], []), what
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_thirty_runs_at_once_on_one_name_leave_one_whole_output(tmp_path, existing):
+    texts = [b"".join(b"run %d line %d\r\n" % (n, i) for i in range(200 + 7 * n))
+             for n in range(30)]
+    outputs = set()
+    for n, text in enumerate(texts):
+        (tmp_path / f"t{n}.txt").write_bytes(text)
+        outputs.add(reference("txt2bat", text, tmp_path / "ref"))
+    for round_number in range(5):
+        work = tmp_path / f"round{round_number}"
+        work.mkdir()
+        if existing:
+            (work / "out").write_bytes(OLD)
+        runs = [subprocess.Popen([program("txt2bat"), str(tmp_path / f"t{n}.txt"), "out"],
+                                 cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, start_new_session=True)
+                for n in range(30)]
+        assert [p.wait(timeout=60) for p in runs] == [0] * 30
+        assert (work / "out").read_bytes() in outputs, round_number
+        assert os.listdir(work) == ["out"]
+
+
+def test_a_replaced_output_keeps_its_mode_owner_and_group(work):
+    (work / "OUT").write_bytes(OLD)
+    os.chmod(work / "OUT", 0o640)
+    owner = (65534, 65534) if os.geteuid() == 0 else (os.geteuid(), os.getegid())
+    os.chown(work / "OUT", *owner)
+    before = os.stat(work / "OUT")
+    r = run("txt2bat", "in.txt", "OUT", cwd=work)
+    assert r.returncode == 0
+    after = os.stat(work / "OUT")
+    assert after.st_ino != before.st_ino  # a new file took the name
+    assert (after.st_mode & 0o7777, after.st_uid, after.st_gid) == (0o640, *owner)
+    assert (work / "OUT").read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+
+
+def test_a_new_output_gets_the_normal_attributes(work):
+    r = shell("umask 027; exec txt2bat in.txt OUT", cwd=work)
+    assert r.returncode == 0
+    assert os.stat(work / "OUT").st_mode & 0o7777 == 0o640
+
+
+@pytest.mark.parametrize("target", ["old.bat", "sub/old.bat", "../elsewhere/old.bat"])
+def test_a_symbolic_link_stays_a_link_and_the_file_it_names_is_replaced(work, target):
+    os.makedirs(work / "links" / "sub")
+    os.makedirs(work / "elsewhere")
+    (work / "links" / target).write_bytes(OLD)
+    os.symlink(target, work / "links" / "out.bat")
+    os.symlink("out.bat", work / "links" / "second")  # a chain of two
+    for name in ["out.bat", "second"]:
+        r = run("txt2bat", "../in.txt", name, cwd=work / "links")
+        assert r.returncode == 0
+        assert os.path.islink(work / "links" / "out.bat")
+        assert os.readlink(work / "links" / "out.bat") == target
+        assert (work / "links" / target).read_bytes() == reference("txt2bat", EXAMPLE,
+                                                                   work / "ref")
+        (work / "links" / target).write_bytes(OLD)
+    folder = os.path.dirname(os.path.normpath(work / "links" / target))
+    assert new_files(folder, os.path.basename(target), "out.bat", "second", "sub") == []
+
+
+def test_a_link_to_nothing_makes_the_file_it_names(work):
+    os.symlink("made.bat", work / "out.bat")
+    r = run("txt2bat", "in.txt", "out.bat", cwd=work)
+    assert r.returncode == 0
+    assert os.path.islink(work / "out.bat")
+    assert (work / "made.bat").read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+
+
+def test_an_output_of_two_names_is_written_in_place_and_both_show_the_new_text(work):
+    (work / "OUT").write_bytes(OLD)
+    os.link(work / "OUT", work / "other")
+    inode = os.stat(work / "OUT").st_ino
+    r = run("txt2bat", "in.txt", "OUT", cwd=work)
+    assert r.returncode == 0
+    expected = reference("txt2bat", EXAMPLE, work / "ref")
+    assert (work / "OUT").read_bytes() == expected == (work / "other").read_bytes()
+    assert os.stat(work / "OUT").st_ino == inode
+    assert new_files(work, "in.txt", "OUT", "other", "ref") == []
+
+
+def as_someone_else(command):
+    """COMMAND run by a user who may not write the test's folders: nobody,
+    when the tests run as root."""
+    if os.geteuid() == 0:
+        need("setpriv")
+        return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
+    return command
+
+
+def test_an_output_whose_folder_takes_no_new_file_is_written_in_place(work):
+    import shutil
+    import tempfile
+    # A folder that the other user can reach, holding the text.
+    open_work = tempfile.mkdtemp(prefix="txt2-fixed-")
+    os.chmod(open_work, 0o755)
+    shutil.copy(work / "in.txt", open_work)
+    work = type(work)(open_work)
+    folder = work / "fixed"
+    folder.mkdir()
+    (folder / "OUT").write_bytes(OLD)
+    os.chmod(work / "in.txt", 0o644)
+    os.chmod(folder / "OUT", 0o666)  # the file may be written, its folder not
+    os.chmod(folder, 0o555)
+    try:
+        r = subprocess.run(as_someone_else([program("txt2bat"), str(work / "in.txt"),
+                                            str(folder / "OUT")]),
+                           capture_output=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=60)
+        assert r.returncode == 0, r.stderr
+        assert (folder / "OUT").read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+        assert os.listdir(folder) == ["OUT"]
+        # A new output there cannot be made: the failure screen, with 5.
+        r = subprocess.run(as_someone_else([program("txt2bat"), str(work / "in.txt"),
+                                            str(folder / "NEW")]),
+                           capture_output=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True, timeout=60)
+        assert r.returncode == 5
+        assert os.listdir(folder) == ["OUT"]
+    finally:
+        os.chmod(folder, 0o755)
+        shutil.rmtree(open_work)

@@ -118,10 +118,17 @@ def limit_files_to_1024_bytes():
     ("txt2bat", [], b"many.txt\n\n"),
     ("txt2com", [], b"small.txt\n\n0\n"),
 ], ids=["named file", "named COM file", "standard output", "COM to standard output"])
-def test_file_size_limit_is_a_full_disk(work, name, args, answers):
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_file_size_limit_is_a_full_disk(work, name, args, answers, existing):
     (work / "small.txt").write_bytes(b"x" * 2000)
     to_stdout = not args
-    with open(work / "out", "wb") as out:
+    if to_stdout and not existing:
+        pytest.skip("the standard output is there already")
+    if to_stdout or existing:
+        (work / "out").write_bytes(b"old output\r\n")
+    with open(work / "out", "ab") if to_stdout else open(os.devnull, "wb") as out:
+        if to_stdout:
+            out.truncate(0)
         r = subprocess.run([program(name), *args], cwd=work, input=answers,
                            stdout=out if to_stdout else subprocess.PIPE, stderr=subprocess.PIPE,
                            preexec_fn=limit_files_to_1024_bytes, start_new_session=True,
@@ -132,7 +139,13 @@ def test_file_size_limit_is_a_full_disk(work, name, args, answers):
         assert r.stderr.endswith(LINE_101)
     else:
         assert r.stdout == LINE_101
-    assert (work / "out").stat().st_size == 1024
+    if existing and not to_stdout:
+        # An existing output is replaced only by a complete new one.
+        assert (work / "out").read_bytes() == b"old output\r\n"
+    else:
+        # What the standard output took, or a new output's blocks before the error.
+        assert (work / "out").stat().st_size == 1024
+    assert sorted(os.listdir(work)) == sorted(["many.txt", "small.txt", "out"])
 
 
 def late_pipe():

@@ -325,3 +325,83 @@ def test_ctrl_c_at_a_prompt_leaves_no_trace_on_the_output(work, where, existing)
         assert (work / "W.COM").read_bytes() == old
     else:
         assert not (work / "W.COM").exists()
+
+
+# C1 controls of UTF-8 (U+009D is OSC, which sets the window title; U+009B
+# CSI) and of an 8-bit character set, in names: shown as '?', on the screen
+# and on the standard error alike.
+NAME_OSC = b"a\xc2\x9d0;PWNED\xc2\x9cb"
+NAME_CSI = b"c\xc2\x9b2Jd"
+
+
+@pytest.mark.parametrize("locale, shown", [("C.UTF-8", "a?0;PWNED?b"), ("C", "a\xc2?0;PWNED\xc2?b")])
+def test_c1_controls_in_names_never_reach_the_standard_error(work, locale, shown):
+    import subprocess
+    from conftest import program
+    r = subprocess.run([program("txt2bat"), NAME_OSC, "out"], cwd=work, capture_output=True,
+                       stdin=subprocess.DEVNULL, start_new_session=True, timeout=60,
+                       env=dict(os.environ, LC_ALL=locale))
+    assert r.returncode == 2
+    assert r.stderr.endswith(b"Brak pliku :" + shown.encode("latin-1") + b"\r\n")
+    r = subprocess.run([program("txt2bat"), "in.txt", "out", NAME_CSI], cwd=work,
+                       capture_output=True, stdin=subprocess.DEVNULL, start_new_session=True,
+                       timeout=60, env=dict(os.environ, LC_ALL=locale))
+    assert r.returncode == 1
+    assert b"\x9b" not in r.stderr and b"\x9d" not in r.stderr
+
+
+def test_c1_controls_in_names_never_reach_the_screen(work):
+    (work / "in.txt").write_bytes(EXAMPLE)
+    osc, csi = NAME_OSC.decode(), NAME_CSI.decode()
+    t = Terminal(work, script(f"LC_ALL=C.UTF-8 txt2bat in.txt '{osc}'; "
+                              f"LC_ALL=C.UTF-8 txt2bat '{csi}' x"))
+    t.wait_for("Brak pliku :c?2Jd")
+    t.send(" ")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.screen.title == ""
+    assert b"\xc2\x9d" not in t.raw and b"\xc2\x9b" not in t.raw
+    assert (work / osc).exists()
+
+
+def test_control_keys_typed_into_a_text_do_not_drive_the_terminal(work):
+    # ESC [ 2 J would clear the screen, BEL ring: they show as ^[ and ^G.
+    t = Terminal(work, script("txt2bat '' typed.bat"))
+    t.wait_for("Konwerter plikow tekstowych na pliki BAT")
+    time.sleep(0.3)
+    t.send("ab\x1b[2Jcd\x07\r")
+    time.sleep(0.3)
+    t.send("\x04")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=0" in t.lines()
+    assert t.lines()[0] == "Konwerter plikow tekstowych na pliki BAT v 1.0"  # not cleared
+    assert "ab^[[2Jcd^G" in "\n".join(t.lines())
+    assert b"\x07" not in t.raw and t.raw.count(b"\x1b[2J") == 1  # the program's own clear
+    assert (work / "typed.bat").read_bytes() == b"@echo off\r\necho ab\x1b[2Jcd\x07\r\n"
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_ctrl_c_after_blocks_of_a_typed_text_keeps_an_existing_output(work, existing):
+    # Three lines of 70 characters give whole blocks before the Ctrl-C.
+    old = b'PRINT "OLD"\r\n'
+    if existing:
+        (work / "old.bas").write_bytes(old)
+    t = Terminal(work, script_going_on_after_ctrl_c("txt2bas '' old.bas"))
+    time.sleep(0.5)
+    for n in range(3):
+        t.send(f"{n}" * 70 + "\r")
+        time.sleep(0.2)
+    t.send("\x03")
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=130" in t.lines()
+    assert t.raw.count(b"^C") == 1
+    assert settings_restored(work)
+    left = sorted(os.listdir(work))
+    assert left == sorted(["after", "before", "in.txt", "old.bas"])
+    if existing:
+        assert (work / "old.bas").read_bytes() == old
+    else:
+        written = (work / "old.bas").read_bytes()
+        assert len(written) % 128 == 0 and written.startswith(b'PRINT "' + b"0" * 70)

@@ -245,24 +245,33 @@ def test_closed_pipe_ends_with_runtime_error_32(tmp_path):
     assert codes == [32, 32]
 
 
-def test_output_held_by_another_program_is_a_sharing_violation(tmp_path):
-    # txt2com holds its output open for writing, shared for reading only,
-    # while it asks for the pause; another program cannot create that file.
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+def test_two_runs_at_once_on_one_output_each_replace_it_whole(tmp_path, existing):
+    # txt2com writes its output into a new file of its own while it asks for
+    # the pause; meanwhile txt2bat completes on the same name. Each new file
+    # takes the name whole (ReplaceFileW, or MoveFileExW for a new output):
+    # the last one stays, and nothing is left beside it.
     (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
+    if existing:
+        (tmp_path / "held.com").write_bytes(b"old\r\n")
     holder = subprocess.Popen(["wine", exe("txt2com"), "in.txt", "held.com"], cwd=tmp_path,
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, start_new_session=True)
     try:
         deadline = time.time() + 30
-        while not (tmp_path / "held.com").exists() and time.time() < deadline:
+        while (not any(n.startswith(".held.com.") for n in os.listdir(tmp_path))
+               and time.time() < deadline):
             time.sleep(0.1)
         r = subprocess.run(["wine", exe("txt2bat"), "in.txt", "held.com"], cwd=tmp_path,
                            capture_output=True, stdin=subprocess.DEVNULL,
                            start_new_session=True, timeout=120)
+        assert r.returncode == 0
+        assert (tmp_path / "held.com").read_bytes() == b"@echo off\r\necho Ala ma kota\r\n"
     finally:
         holder.communicate(b"0\n", timeout=120)
-    assert r.returncode == 32
-    assert r.stderr.endswith(b"Blad dysku lub plik held.com jest otwarty przez inny program\r\n")
+    assert holder.returncode == 0
+    assert (tmp_path / "held.com").read_bytes().startswith(b"\xb4\x02\xb2A")
+    assert sorted(os.listdir(tmp_path)) == ["held.com", "in.txt"]
     assert holder.returncode == 0
 
 

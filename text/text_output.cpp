@@ -143,9 +143,9 @@ ErrorNumber TextOutput::close() {
 }
 
 void TextOutput::abandon() {
-  bool remove = is_open && created;
+  bool remove = is_open && owns_handle;
   release();
-  if (remove) platform->files.remove_unwritten();
+  if (remove) platform->files.discard_output();
 }
 
 void TextOutput::release() {

@@ -6,17 +6,18 @@
 #include <span>
 #include <string_view>
 
-#include "text/text_input.h"
 #include "platform/platform.h"
+#include "text/text_input.h"
 
 namespace txt2 {
 
 struct TextOutput {
-  // Opens a file by its whole name for writing, making it when there is
-  // none; an empty name or "-" is the standard output, which the system has
-  // open already. An existing regular file keeps its bytes until the first
-  // block is handed over to it (or the output is closed empty): only then
-  // is it cut to 0 bytes.
+  // Opens a file by its whole name for writing; an empty name or "-" is the
+  // standard output, which the system has open already. A regular file is
+  // written into a new file that takes its name when the run has completed
+  // (FileSystem::create). A file written in place keeps its bytes until the
+  // first block is handed over to it (or the output is closed empty): only
+  // then is it cut to 0 bytes.
   [[nodiscard]] ErrorNumber create(Platform& system, std::string_view name);
   [[nodiscard]] ErrorNumber write_text(std::string_view text);
   // The text followed by CR LF.
@@ -31,8 +32,8 @@ struct TextOutput {
   // Hands over the pending bytes; releases the file when it was created by name.
   [[nodiscard]] ErrorNumber close();
   // Ends the output before it has begun: nothing pending is handed over,
-  // an existing file is not cut, a file the run made is removed (while its
-  // name still is that file), and the file is released.
+  // an existing file is not cut, the new file made for it is removed, and
+  // the file is released.
   void abandon();
   // Releases the file as it stands: nothing pending handed over, nothing cut.
   void release();
@@ -41,7 +42,7 @@ struct TextOutput {
   bool is_open = false;
   bool owns_handle = false;  // created by name, released at close
   bool is_device = false;    // a character device gets every write at once
-  bool created = false;      // the run made the file
+  bool created = false;      // written into a new file the run made
   bool cut_pending = false;  // an existing regular file, cut at the first hand-over
   Handle handle = -1;
   // The bytes not yet handed over (less than a block), with room behind them

@@ -18,7 +18,12 @@ struct Writer {
     if (device) fake.files.devices.insert("out");
     EXPECT_EQ(output.create(fake.platform, "out"), kOk);
   }
-  std::string& file() { return fake.files.files["out"]; }
+  // What the output has been given: a disk file's new file, which would
+  // take the name when the run completes, or the device.
+  std::string& file() {
+    auto made = fake.files.files.find(".out.new");
+    return made != fake.files.files.end() ? made->second : fake.files.files["out"];
+  }
 };
 
 TEST(TextOutput, DiskFilesGetWholeBlocksAndTheRestAtClose) {
@@ -98,8 +103,8 @@ TEST(TextOutput, ALinePutInPlaceIsHandedOverAsIfWrittenPieceByPiece) {
     w.fake.files.write_sizes.clear();
     std::memcpy(w.output.line_room(), line.data(), line.size());
     ASSERT_EQ(w.output.write_in_place(line.size()), kOk);
-    const std::vector<std::size_t> blocks = device ? std::vector<std::size_t>{128, 122}
-                                                   : std::vector<std::size_t>{128, 128};
+    const std::vector<std::size_t> blocks =
+        device ? std::vector<std::size_t>{128, 122} : std::vector<std::size_t>{128, 128};
     EXPECT_EQ(w.fake.files.write_sizes, blocks) << device;
     ASSERT_EQ(w.output.write_line("y"), kOk);
     ASSERT_EQ(w.output.close(), kOk);
@@ -128,7 +133,15 @@ TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
 }
 
 TEST(TextOutput, CreatingAgainWritesThePendingBytesAndCutsAtTheFirstBlock) {
-  Writer w;
+  FakePlatform fake;
+  fake.files.linked.insert("out");  // written in place
+  fake.files.files["out"] = "old";
+  struct {
+    FakePlatform& fake;
+    TextOutput output;
+    std::string& file() { return fake.files.files["out"]; }
+  } w{fake, {}};
+  ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
   EXPECT_EQ(w.output.write_text("first"), kOk);
   ASSERT_EQ(w.output.create(w.fake.platform, "out"), kOk);
   EXPECT_EQ(w.file(), "first");
@@ -138,8 +151,9 @@ TEST(TextOutput, CreatingAgainWritesThePendingBytesAndCutsAtTheFirstBlock) {
   EXPECT_EQ(w.file(), "x");
 }
 
-// An existing file is cut only when the new output begins: at its first
-// block, or at the close of a complete output of no bytes.
+// An existing file written in place (one of two names) is cut only when the
+// new output begins: at its first block, or at the close of a complete
+// output of no bytes.
 TEST(TextOutput, AnExistingFileKeepsItsBytesUntilTheNewOutputBegins) {
   struct Case {
     const char* name;
@@ -158,6 +172,7 @@ TEST(TextOutput, AnExistingFileKeepsItsBytesUntilTheNewOutputBegins) {
   for (const Case& c : cases) {
     FakePlatform fake;
     fake.files.files["out"] = "old";
+    fake.files.linked.insert("out");
     fake.files.truncate_error = c.truncate_error;
     TextOutput output;
     ASSERT_EQ(output.create(fake.platform, "out"), kOk);
@@ -176,7 +191,7 @@ TEST(TextOutput, AnExistingFileKeepsItsBytesUntilTheNewOutputBegins) {
   }
 }
 
-TEST(TextOutput, AFileTheRunMadeGoesWhenAbandonedUnwritten) {
+TEST(TextOutput, TheNewFileGoesWhenTheOutputIsAbandoned) {
   for (bool written : {false, true}) {
     FakePlatform fake;
     TextOutput output;
@@ -186,7 +201,8 @@ TEST(TextOutput, AFileTheRunMadeGoesWhenAbandonedUnwritten) {
       ASSERT_EQ(output.write_text(std::string(128, 'x')), kOk);
     }
     output.abandon();
-    EXPECT_EQ(fake.files.files.count("new"), written ? 1u : 0u) << written;
+    EXPECT_EQ(fake.files.files.size(), 0u) << written;
+    EXPECT_EQ(fake.files.removed, std::vector<std::string>{".new.new"}) << written;
     EXPECT_TRUE(fake.files.truncated.empty()) << written;  // a made file is never cut
     EXPECT_TRUE(fake.files.open_handles.empty()) << written;
   }

@@ -33,8 +33,8 @@ bool locale_is_utf8() {
   const char* now = std::setlocale(LC_CTYPE, nullptr);
   char before[256] = "C";
   if (now != nullptr && std::strlen(now) < sizeof before) std::strcpy(before, now);
-  bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr &&
-              std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  bool utf8 =
+      std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   std::setlocale(LC_CTYPE, before);
   return utf8;
 }
@@ -53,13 +53,17 @@ bool dumb_terminal() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
-tcflag_t without(tcflag_t flags, tcflag_t off) { return flags & ~off; }
+tcflag_t without(tcflag_t flags, tcflag_t off) {
+  return flags & ~off;
+}
 
-// While the program runs: Ctrl-C is not echoed, and no key at all unless
-// the keys may be a text typed at this terminal as standard input.
+// While the program runs: no key is echoed unless the keys may be a text
+// typed at this terminal as standard input; then a control key shows as
+// ^X (ESC as ^[), never as itself, which would drive the terminal.
 struct termios running_settings(const struct termios& original, bool echo_keys) {
   struct termios running = original;
-  running.c_lflag = without(running.c_lflag, echo_keys ? ECHOCTL : ECHOCTL | ECHO);
+  running.c_lflag =
+      echo_keys ? running.c_lflag | ECHO | ECHOCTL : without(running.c_lflag, ECHOCTL | ECHO);
   return running;
 }
 
@@ -92,7 +96,9 @@ int DescriptorKeyBytes::fetch(int timeout_ms) {
   for (;;) {
     if (break_requested() || hung_up_) return kBreak;
     if (shown_ != nullptr && take_continued()) draw_again();
-    struct pollfd p {fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     int ready = ::poll(&p, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ended();
@@ -137,8 +143,7 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::tell_signals(const struct termios& current) {
-  terminal_state(TerminalState{out_fd_, original_, current,
-                               std::string_view(color_, color_size_)});
+  terminal_state(TerminalState{out_fd_, original_, current, std::string_view(color_, color_size_)});
 }
 
 void PosixConsole::apply(const struct termios& settings) {
@@ -146,6 +151,13 @@ void PosixConsole::apply(const struct termios& settings) {
   tell_signals(settings);
   set_terminal_settings(out_fd_, settings);
   changed_ = true;
+  echoing_ = (settings.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+}
+
+void PosixConsole::show_break() {
+  // A Ctrl-C typed while the terminal echoes a typed text has shown its ^C
+  // already: only the line end follows.
+  write(echoing_ && break_typed() ? "\r\n" : "^C\r\n");
 }
 
 void PosixConsole::write(std::string_view text) {
@@ -156,12 +168,12 @@ void PosixConsole::write(std::string_view text) {
 void PosixConsole::clear() {
   if (!terminal_) return;
   shown_.size = 0;
-  if (escapes_) write_all(out_fd_, "\x1b[H\x1b[2J", 8);
+  static constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+  if (escapes_) write_all(out_fd_, kClear.data(), kClear.size());
 }
 
 void PosixConsole::set_color(int color) {
-  static const int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37,
-                               90, 94, 92, 96, 91, 95, 93, 97};
+  static const int kSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   if (!terminal_ || !colors_) return;
   int n = std::snprintf(color_, sizeof color_, "\x1b[25;%dm", kSgr[color & 15]);
   color_size_ = static_cast<std::size_t>(n);
@@ -176,9 +188,13 @@ void PosixConsole::begin_answer() {
   apply(keys_);
 }
 
-void PosixConsole::end_answer() { apply(running_); }
+void PosixConsole::end_answer() {
+  apply(running_);
+}
 
-Key PosixConsole::read_key() { return decode_key(bytes_, decoding_); }
+Key PosixConsole::read_key() {
+  return decode_key(bytes_, decoding_);
+}
 
 void PosixConsole::wait_for_key() {
   // Without a terminal nobody is there to press a key: no run may hang on
@@ -187,7 +203,9 @@ void PosixConsole::wait_for_key() {
   apply(keys_);
   for (;;) {
     if (break_requested()) break;
-    struct pollfd p {in_fd_, POLLIN, 0};
+    struct pollfd p {
+      in_fd_, POLLIN, 0
+    };
     int ready = ::poll(&p, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     // A terminal that hung up or cannot be read ends the run like a break.
@@ -214,6 +232,12 @@ void PosixConsole::text_comes_from(Handle text) {
   if (!foreground_) return;
   running_ = running_settings(original_, true);
   apply(running_);
+}
+
+bool PosixConsole::shows_utf8() {
+  if (terminal_) return decoding_.utf8;
+  if (utf8_ == 0) utf8_ = locale_is_utf8() ? 1 : 2;
+  return utf8_ == 1;
 }
 
 void PosixConsole::restore() {

@@ -34,12 +34,12 @@ class DescriptorKeyBytes : public KeyBytes {
 
 // While the program runs, the terminal does not echo the keys typed ahead
 // or Ctrl-C, so that the program's "^C" is the only one (when standard
-// input is the terminal itself, a text typed there is still echoed, and
-// only control keys are not shown). While an answer is read or a key
-// awaited it is in key mode: non-canonical, no echo, CR and LF apart.
-// Every way out puts back the settings found at start, and the default
-// colours when the program set a colour. With NO_COLOR set (and not empty)
-// no colour is set; with TERM=dumb no escape sequence is written at all.
+// input is the terminal itself, a text typed there is still echoed, each
+// control key as ^X, and the terminal's own ^C stands for the program's). While an answer is read
+// or a key awaited it is in key mode: non-canonical, no echo, CR and LF apart. Every way out puts
+// back the settings found at start, and the default colours when the program set a colour. With
+// NO_COLOR set (and not empty) no colour is set; with TERM=dumb no escape sequence is written at
+// all.
 class PosixConsole : public Console {
  public:
   // Opens /dev/tty; without it falls back to standard error and input.
@@ -59,6 +59,8 @@ class PosixConsole : public Console {
   void discard_typeahead() override;
   void text_comes_from(Handle text) override;
   void restore() override;
+  bool shows_utf8() override;
+  void show_break() override;
 
   // The terminal's descriptor, or -1 without a terminal.
   int terminal() const { return terminal_ ? out_fd_ : -1; }
@@ -69,10 +71,14 @@ class PosixConsole : public Console {
   void apply(const struct termios& settings);
 
   bool terminal_ = false;
-  bool colors_ = false;   // colours may be set
-  bool escapes_ = false;  // escape sequences may be written
+  // The locale's character set, asked only when a name needs it (0: not
+  // yet asked, 1: UTF-8, 2: another).
+  int utf8_ = 0;
+  bool colors_ = false;      // colours may be set
+  bool escapes_ = false;     // escape sequences may be written
   bool foreground_ = false;  // at start: the settings are the program's to set
   bool echo_keys_ = false;   // a text may be typed at the terminal
+  bool echoing_ = false;     // the terminal echoes keys, control keys as ^X
   int in_fd_ = 0;
   int out_fd_ = 2;
   bool settings_valid_ = false;

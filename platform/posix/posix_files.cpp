@@ -2,19 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/new_output.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_standard_handles.h"
-#include "platform/posix/unwritten_output.h"
 
 namespace txt2 {
 namespace {
@@ -100,22 +101,49 @@ int open_name(const SystemName& system_name, std::string_view name, int flags,
   return open_retrying(system_name.c_str(), flags);
 }
 
-// Opens `name` for writing without cutting it. An existing file is opened
-// as it is; a missing one is made with O_EXCL, so that `made` is true only
-// when this very call made it. A name that exists and yet cannot be opened
-// without making it (a link to a missing file) is opened with O_CREAT, and
-// counts as not made: the run never removes what it did not make.
-int open_for_writing(const SystemName& system_name, std::string_view name,
-                     std::string_view& path, bool& made) {
-  made = false;
-  int fd = open_name(system_name, name, O_WRONLY | O_CLOEXEC, path);
-  if (fd >= 0 || errno != ENOENT || system_name.error() != 0) return fd;
-  fd = open_retrying(system_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
-  made = fd >= 0;
-  if (fd < 0 && errno == EEXIST) {
-    fd = open_retrying(system_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC);
+int fstat_retrying(int fd, struct stat& info) {
+  int result;
+  do result = ::fstat(fd, &info);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// Follows `name` through its symbolic links to the name of the file they
+// lead to (which need not exist), as `target` of PATH_MAX bytes; `linked`
+// tells whether there was a link. A link that cannot be read ends the way.
+// False with errno for a way too long or a loop.
+bool follow_links(const char* name, char* target, bool& linked) {
+  std::size_t size = std::strlen(name);
+  std::memcpy(target, name, size + 1);
+  linked = false;
+  for (int hops = 0;; ++hops) {
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(target, link, sizeof link);
+    if (n < 0) return true;  // no link (EINVAL), or nothing there
+    linked = true;
+    if (hops == 40) {
+      errno = ELOOP;
+      return false;
+    }
+    // A relative link is taken from the folder that holds it.
+    const char* slash = std::strrchr(target, '/');
+    std::size_t folder = link[0] == '/' || slash == nullptr ? 0 : slash + 1 - target;
+    if (static_cast<std::size_t>(n) >= sizeof link || folder + n >= PATH_MAX) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(target + folder, link, static_cast<std::size_t>(n));
+    target[folder + n] = '\0';
   }
-  return fd;
+}
+
+// Whether `target` names the file `info` tells of.
+bool same_file_at(const char* target, const struct stat& info) {
+  struct stat named;
+  int result;
+  do result = ::stat(target, &named);
+  while (result != 0 && errno == EINTR);
+  return result == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino;
 }
 
 // A name that leads to the placeholder of a missing standard handle is
@@ -144,10 +172,10 @@ void PosixFileSystem::remember(int fd, const struct stat* info) {
 const struct stat* PosixFileSystem::info_of(int fd) {
   for (Opened& entry : opened_) {
     if (entry.fd != fd) continue;
-    if (!entry.known) entry.known = ::fstat(fd, &entry.info) == 0;
+    if (!entry.known) entry.known = fstat_retrying(fd, entry.info) == 0;
     return entry.known ? &entry.info : nullptr;
   }
-  return ::fstat(fd, &unkept_info_) == 0 ? &unkept_info_ : nullptr;
+  return fstat_retrying(fd, unkept_info_) == 0 ? &unkept_info_ : nullptr;
 }
 
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
@@ -155,7 +183,7 @@ ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
   int fd = open_name(SystemName(name), name, O_RDONLY | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, false);
   struct stat info;
-  bool known = ::fstat(fd, &info) == 0;
+  bool known = fstat_retrying(fd, info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
     ::close(fd);
     return kAccessDenied;
@@ -167,29 +195,57 @@ ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
 
 ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle, bool& created) {
   created = false;
+  discard_output();
   SystemName system_name(name);
   std::string_view path;
-  bool made = false;
-  int fd = open_for_writing(system_name, name, path, made);
-  if (fd < 0) return open_failure(path, true);
+  int fd = open_name(system_name, name, O_WRONLY | O_CLOEXEC, path);
+  if (fd < 0 && (errno != ENOENT || system_name.error() != 0)) return open_failure(path, true);
   // What the descriptor is decides everything after: whether it is the
-  // text, a file to cut, one to remove. Without an answer it is not used.
+  // text, a file to replace or to write in place. Without an answer it is
+  // not used.
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
+  if (fd >= 0 && fstat_retrying(fd, info) != 0) {
     ErrorNumber e = dos_error(errno);
     ::close(fd);
     return e;
   }
-  if (ErrorNumber e = give_unless_placeholder(fd, handle); e != kOk) return e;
-  remember(fd, &info);
-  if (made) {
-    remember_unwritten(system_name.c_str(), system_name.size(), info);
+  // The new file is made beside the file the name leads to.
+  char target[PATH_MAX];
+  bool linked = false;
+  if (fd < 0) {
+    // Nothing there yet, or a link to nothing: a new output.
+    if (!follow_links(system_name.c_str(), target, linked)) return open_failure(path, true);
     handle_ending_signals();
-  }
-  // The file an earlier open of the run made, opened again.
-  if (made || is_unwritten(info)) {
-    unwritten_fd_ = fd;
+    fd = make_new_output(target, nullptr);
+    if (fd < 0) return open_failure(target, true);
+    // No file yet: nothing the text could be.
+    info = {};
+    info.st_mode = S_IFREG;
     created = true;
+    replacing_ = false;
+  } else {
+    if (ErrorNumber e = give_unless_placeholder(fd, handle); e != kOk) return e;
+    // A regular file of one name is replaced; a device, a FIFO, a file of
+    // several names, or one whose folder takes no new file, is written in
+    // place. So is a file that the links of its name do not lead to by a
+    // name (a descriptor's link to a file removed).
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        follow_links(system_name.c_str(), target, linked) &&
+        (!linked || same_file_at(target, info))) {
+      handle_ending_signals();
+      if (int made = make_new_output(target, &info); made >= 0) {
+        ::close(fd);
+        fd = made;
+        created = true;
+        replacing_ = true;
+      }
+    }
+  }
+  handle = fd;
+  remember(fd, &info);
+  if (created) {
+    new_fd_ = fd;
+    text_known_ = false;
   }
   return kOk;
 }
@@ -201,9 +257,39 @@ ErrorNumber PosixFileSystem::truncate(Handle handle) {
   return result == 0 ? kOk : dos_error(errno);
 }
 
-void PosixFileSystem::remove_unwritten() {
-  unwritten_fd_ = -1;
-  remove_unwritten_output();
+ErrorNumber PosixFileSystem::put_output_in_place() {
+  new_fd_ = -1;
+  if (!new_output_pending()) return kOk;
+  // The run is complete from here on: a signal that came before is seen
+  // now, one that comes after waits, unseen, for the end of the process,
+  // so that the output is replaced only by a run that ends with 0.
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  if (break_requested()) return kBreakInterrupted;
+  // The text is never the output: whatever the name leads to now.
+  if (text_known_) {
+    struct stat named;
+    if (int error = stat_output_name(named); error != 0 && error != ENOENT) {
+      remove_new_output();
+      return dos_error(error);
+    } else if (error == 0 && S_ISREG(named.st_mode) && named.st_dev == text_.st_dev &&
+               named.st_ino == text_.st_ino) {
+      remove_new_output();
+      return kAccessDenied;
+    }
+  }
+  return dos_error(rename_new_output());
+}
+
+void PosixFileSystem::discard_output() {
+  new_fd_ = -1;
+  remove_new_output();
+}
+
+void PosixFileSystem::keep_written_output() {
+  new_fd_ = -1;
+  end_new_output();
 }
 
 ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -225,8 +311,8 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   return kOk;
 }
 
-ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
-                                   std::size_t size, std::size_t& written) {
+ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                                   std::size_t& written) {
   written = 0;
   while (written < size) {
     ssize_t n = ::write(handle, buffer + written, size - written);
@@ -236,11 +322,7 @@ ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer,
       continue;
     }
     if (n < 0) return dos_error(errno);
-    if (n > 0 && handle == unwritten_fd_) {
-      // The output has begun: it stays, however the run ends.
-      forget_unwritten();
-      unwritten_fd_ = -1;
-    }
+    if (n > 0 && handle == new_fd_) note_new_output_written();
     written += static_cast<std::size_t>(n);
     // A disk file that takes part of a block is full, for the caller to
     // judge; a pipe, a socket or a device takes the rest in further calls.
@@ -266,8 +348,8 @@ bool PosixFileSystem::is_disk(Handle handle) {
 }
 
 ErrorNumber PosixFileSystem::close(Handle handle) {
-  // A file made and closed unwritten is still removed by remove_unwritten.
-  if (handle == unwritten_fd_) unwritten_fd_ = -1;
+  // The new file waits for its name closed.
+  if (handle == new_fd_) new_fd_ = -1;
   for (Opened& entry : opened_) {
     if (entry.fd == handle) entry = Opened{};
   }
@@ -283,6 +365,13 @@ ErrorNumber PosixFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
   struct stat first_info = *first;  // info_of(b) may reuse the place
   const struct stat* second = info_of(b);
   if (second == nullptr) return dos_error(errno);
+  // The new file stands for the one it replaces (its remembered status);
+  // the other is the text, asked about again before the rename.
+  if (a == new_fd_ || b == new_fd_) {
+    text_ = a == new_fd_ ? *second : first_info;
+    text_known_ = true;
+    if (!replacing_) return kOk;
+  }
   same = S_ISREG(first_info.st_mode) && S_ISREG(second->st_mode) &&
          first_info.st_dev == second->st_dev && first_info.st_ino == second->st_ino;
   return kOk;

@@ -24,7 +24,9 @@ class PosixFileSystem : public FileSystem {
   bool is_regular_file(Handle handle) override;
   [[nodiscard]] ErrorNumber close(Handle handle) override;
   [[nodiscard]] ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
-  void remove_unwritten() override;
+  [[nodiscard]] ErrorNumber put_output_in_place() override;
+  void discard_output() override;
+  void keep_written_output() override;
 
  private:
   // A descriptor this file system opened and has not closed. Its type,
@@ -49,8 +51,14 @@ class PosixFileSystem : public FileSystem {
   std::array<Opened, 4> opened_ = {};
   // What a descriptor that is not among opened_ is, as last asked.
   struct stat unkept_info_;
-  // The descriptor of the file this run made and has not written to.
-  int unwritten_fd_ = -1;
+  // The descriptor of the new file of the create, while it is open;
+  // whether it replaces a file (whose status its entry of opened_ holds) or
+  // is a new output; and the text last compared with it, asked about again
+  // before the rename.
+  int new_fd_ = -1;
+  bool replacing_ = false;
+  bool text_known_ = false;
+  struct stat text_;
 };
 
 }  // namespace txt2

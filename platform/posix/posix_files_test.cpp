@@ -1,13 +1,12 @@
 #include "platform/posix/posix_files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +35,15 @@ class PosixWorld : public FilesWorld {
     std::string name = next("link");
     EXPECT_EQ(::link(file.c_str(), name.c_str()), 0);
     return name;
+  }
+  void lead_to(const std::string& name, const std::string& file) override {
+    ::unlink(name.c_str());
+    EXPECT_EQ(::symlink(file.c_str(), name.c_str()), 0);
+  }
+  std::size_t names() override {
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(root_)) ++count;
+    return count;
   }
   std::string directory() override {
     std::string name = next("dir");

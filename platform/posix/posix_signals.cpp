@@ -8,14 +8,15 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/posix/new_output.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/terminal_settings.h"
-#include "platform/posix/unwritten_output.h"
 
 namespace txt2 {
 namespace {
 
 volatile sig_atomic_t g_break = 0;
+volatile sig_atomic_t g_break_typed = 0;  // sent by the terminal's own key
 volatile sig_atomic_t g_continued = 0;
 
 // The terminal as the handlers see it; changed only with the signals
@@ -26,12 +27,17 @@ struct termios g_current;
 char g_color[16];
 std::size_t g_color_size = 0;
 
-void on_interrupt(int) { g_break = 1; }
+void on_interrupt(int, siginfo_t* info, void*) {
+  g_break = 1;
+  if (info != nullptr && info->si_code == SI_KERNEL) g_break_typed = 1;
+}
 
 // Whether the program may set the terminal: in the background, whoever is
 // in the foreground owns the settings (and the attempt would stop the
 // program by SIGTTOU).
-bool in_foreground() { return tcgetpgrp(g_fd) == getpgrp(); }
+bool in_foreground() {
+  return tcgetpgrp(g_fd) == getpgrp();
+}
 
 void put_terminal_back() {
   if (g_fd < 0 || !in_foreground()) return;
@@ -41,7 +47,7 @@ void put_terminal_back() {
 
 void on_terminate(int signal_number) {
   put_terminal_back();
-  remove_unwritten_output();
+  end_new_output();
   ::signal(signal_number, SIG_DFL);
   // Delivered, by its default action, as soon as this handler returns; a
   // fault comes again at once.
@@ -82,18 +88,25 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// Installs the handler unless the signal came ignored.
+// Installs the handler unless the signal came ignored, in one call where
+// it did not: one that did gets its old action back at once, while the
+// caller holds the signals off (handle_all).
 void handle(int signal_number, void (*handler)(int)) {
-  struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  install(signal_number, handler);
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking wait must see the signal
+  if (sigaction(signal_number, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+    sigaction(signal_number, &old, nullptr);
+  }
 }
 
 // The signals whose default action ends the process, but SIGINT (the
 // break), SIGPIPE and SIGXFSZ (ignored).
 constexpr int kTerminating[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGALRM, SIGTERM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -119,22 +132,39 @@ void handle_terminal_signals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
   for (int s : kTerminating) handle(s, on_terminate);
 #ifdef SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s, on_terminate);
 #endif
   handle(SIGTSTP, on_stop);
   handle(SIGCONT, on_continue);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace
 
 void install_signal_handlers() {
-  handle(SIGINT, on_interrupt);
+  struct sigaction old {};
+  if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) {
+    struct sigaction action {};
+    action.sa_sigaction = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocking wait must see it
+    sigaction(SIGINT, &action, nullptr);
+  }
   for (int s : {SIGPIPE, SIGXFSZ}) ::signal(s, SIG_IGN);
 }
 
-bool break_requested() { return g_break != 0; }
+bool break_requested() {
+  return g_break != 0;
+}
+
+bool break_typed() {
+  return g_break_typed != 0;
+}
 
 bool take_continued() {
   if (g_continued == 0) return false;
@@ -151,7 +181,9 @@ void end_by_interrupt() {
   ::raise(SIGINT);
 }
 
-void handle_ending_signals() { handle_terminal_signals(); }
+void handle_ending_signals() {
+  handle_terminal_signals();
+}
 
 void terminal_state(const TerminalState& state) {
   sigset_t all, old;

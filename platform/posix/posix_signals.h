@@ -1,7 +1,8 @@
 // The programs' signal handling. SIGINT only marks a break; SIGPIPE and
 // SIGXFSZ are ignored. Every signal whose default action ends the process
 // first puts the terminal back as the program found it (settings and
-// colours) and removes a file the run made and has not finished, then ends
+// colours) and removes the new file of an output (a new output that has
+// been written to takes its name with the blocks written), then ends
 // the process by that signal. SIGTSTP puts the terminal back before the
 // stop; SIGCONT, in the foreground, the settings the program runs with, and
 // marks that it went on (take_continued). In the background the terminal is
@@ -27,6 +28,9 @@ void handle_ending_signals();
 
 // Whether Ctrl-C (SIGINT) came since program start.
 bool break_requested();
+
+// Whether a SIGINT came from the terminal's own key (and not from kill).
+bool break_typed();
 
 // Whether the program went on in the foreground after a stop (Ctrl-Z and
 // fg) since the last call.

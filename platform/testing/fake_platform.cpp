@@ -62,17 +62,32 @@ ErrorNumber FakeFileSystem::open_read(std::string_view name, Handle& handle) {
 ErrorNumber FakeFileSystem::create(std::string_view name, Handle& handle, bool& created) {
   ++creates;
   created = false;
+  discard_output();
   std::string key(name);
   if (auto e = create_errors.find(key); e != create_errors.end()) return e->second;
   const std::string real = resolve(key);
-  if (files.find(real) == files.end() && devices.count(real) == 0 && pipes.count(real) == 0) {
-    files[real];
-    unwritten_ = real;
+  const bool device = devices.count(real) > 0 || pipes.count(real) > 0;
+  const bool exists = device || files.find(real) != files.end();
+  std::string opened = real;
+  if (!device && linked.count(real) == 0) {
+    if (!folder_takes_new_files && !exists) return kAccessDenied;
+    if (folder_takes_new_files) {
+      std::size_t slash = real.rfind('/');
+      std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+      new_name_ = real.substr(0, base) + "." + real.substr(base) + ".new";
+      files[new_name_].clear();
+      target_ = real;
+      replacing_ = exists;
+      written_ = false;
+      text_.clear();
+      opened = new_name_;
+      created = true;
+    }
   }
-  created = !unwritten_.empty() && real == unwritten_;
   handle = next_handle_++;
-  handles_[handle] = OpenFile{real, 0, true};
+  handles_[handle] = OpenFile{opened, 0, true};
   open_handles.insert(handle);
+  if (created) new_handle_ = handle;
   return kOk;
 }
 
@@ -83,14 +98,39 @@ ErrorNumber FakeFileSystem::truncate(Handle handle) {
   return kOk;
 }
 
-void FakeFileSystem::remove_unwritten() {
-  if (unwritten_.empty()) return;
-  auto file = files.find(unwritten_);
-  if (file != files.end() && aliases.count(unwritten_) == 0) {
-    files.erase(file);
-    removed.push_back(unwritten_);
+ErrorNumber FakeFileSystem::put_output_in_place() {
+  new_handle_ = -1;
+  if (new_name_.empty()) return kOk;
+  ErrorNumber e = rename_error;
+  if (e == kOk && !text_.empty() && resolve(target_) == text_) e = kAccessDenied;
+  if (e != kOk) {
+    discard_output();
+    return e;
   }
-  unwritten_.clear();
+  files[target_] = std::move(files[new_name_]);
+  files.erase(new_name_);
+  replaced.push_back(target_);
+  new_name_.clear();
+  return kOk;
+}
+
+void FakeFileSystem::discard_output() {
+  new_handle_ = -1;
+  if (new_name_.empty()) return;
+  files.erase(new_name_);
+  removed.push_back(new_name_);
+  new_name_.clear();
+}
+
+void FakeFileSystem::keep_written_output() {
+  new_handle_ = -1;
+  if (!new_name_.empty() && written_ && !replacing_ && files.count(target_) == 0) {
+    files[target_] = std::move(files[new_name_]);
+    files.erase(new_name_);
+    replaced.push_back(target_);
+    new_name_.clear();
+  }
+  discard_output();
 }
 
 ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -119,7 +159,7 @@ ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std
   std::size_t room = write_capacity - std::min(write_capacity, data.size());
   written = std::min({size, write_chunk, room});
   data.append(reinterpret_cast<const char*>(buffer), written);
-  if (written > 0 && handle != kOutput && handles_[handle].name == unwritten_) unwritten_.clear();
+  if (written > 0 && handle == new_handle_) written_ = true;
   return kOk;
 }
 
@@ -139,6 +179,7 @@ ErrorNumber FakeFileSystem::close(Handle handle) {
   if (close_error) return close_error;
   handles_.erase(handle);
   open_handles.erase(handle);
+  if (handle == new_handle_) new_handle_ = -1;
   return kOk;
 }
 
@@ -149,12 +190,15 @@ ErrorNumber FakeFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
   auto name_of = [&](Handle h) -> std::string {
     if (h == kInput) return standard_input_file;
     if (h == kOutput) return standard_output_file;
+    // The new file stands for the one it replaces; a new output is none.
+    if (h == new_handle_) return replacing_ ? target_ : std::string();
     auto open = handles_.find(h);
     return open == handles_.end() ? std::string() : open->second.name;
   };
   std::string first = name_of(a), second = name_of(b);
-  same = !first.empty() && first == second && files.count(first) > 0 &&
-         devices.count(first) == 0 && pipes.count(first) == 0;
+  if (a == new_handle_ || b == new_handle_) text_ = a == new_handle_ ? second : first;
+  same = !first.empty() && first == second && files.count(first) > 0 && devices.count(first) == 0 &&
+         pipes.count(first) == 0;
   return kOk;
 }
 
@@ -163,9 +207,9 @@ CodePageTable FakeCodePages::polish_852() {
   table.fill(kNoCodePoint);
   for (char32_t c = 0; c < 0x80; ++c) table[c] = c;
   const std::pair<std::uint8_t, char32_t> high[] = {
-      {0xA5, U'ą'}, {0x86, U'ć'}, {0xA9, U'ę'}, {0x88, U'ł'}, {0xE4, U'ń'}, {0xA2, U'ó'},
-      {0x98, U'ś'}, {0xAB, U'ź'}, {0xBE, U'ż'}, {0xA4, U'Ą'}, {0x8F, U'Ć'}, {0xA8, U'Ę'},
-      {0x9D, U'Ł'}, {0xE3, U'Ń'}, {0xE0, U'Ó'}, {0x97, U'Ś'}, {0x8D, U'Ź'}, {0xBD, U'Ż'},
+      {0xA5, U'ą'},   {0x86, U'ć'}, {0xA9, U'ę'}, {0x88, U'ł'}, {0xE4, U'ń'}, {0xA2, U'ó'},
+      {0x98, U'ś'},   {0xAB, U'ź'}, {0xBE, U'ż'}, {0xA4, U'Ą'}, {0x8F, U'Ć'}, {0xA8, U'Ę'},
+      {0x9D, U'Ł'},   {0xE3, U'Ń'}, {0xE0, U'Ó'}, {0x97, U'Ś'}, {0x8D, U'Ź'}, {0xBD, U'Ż'},
       {0xFF, 0x00A0}, {0xAE, U'«'}, {0xAF, U'»'}};
   for (auto [byte, c] : high) table[byte] = c;
   return table;
@@ -192,7 +236,9 @@ namespace {
 
 }  // namespace
 
-void FakeProcess::exit(int code) { end_process(last_words ? last_words() : "", code); }
+void FakeProcess::exit(int code) {
+  end_process(last_words ? last_words() : "", code);
+}
 
 void FakeProcess::exit_by_break() {
   end_process("by break: " + (last_words ? last_words() : ""), kBreakExitCode);

@@ -21,14 +21,22 @@ class FakeConsole : public Console {
   void write(std::string_view text) override { screen += text; }
   void clear() override { screen += "<clear>"; }
   void set_color(int color) override { screen += "<color " + std::to_string(color) + ">"; }
-  void begin_answer() override { ++answers_begun; in_answer = true; }
+  void begin_answer() override {
+    ++answers_begun;
+    in_answer = true;
+  }
   void end_answer() override { in_answer = false; }
   Key read_key() override;
   void wait_for_key() override { screen += "<wait>"; }
   bool break_pending() override { return break_flag; }
-  void discard_typeahead() override { screen += "<flush>"; keys.clear(); }
+  void discard_typeahead() override {
+    screen += "<flush>";
+    keys.clear();
+  }
   void text_comes_from(Handle text) override { text_handle = text; }
   void restore() override { in_answer = false; }
+  bool shows_utf8() override { return utf8; }
+  void show_break() override { write("^C\r\n"); }
 
   // Queues the keys of `text`: '\n' is Enter, '\b' Backspace, '\x1b' Esc,
   // '\x03' Ctrl-Break, other control codes ignored keys.
@@ -42,6 +50,7 @@ class FakeConsole : public Console {
   bool in_answer = false;
   int answers_begun = 0;
   Handle text_handle = -1;  // told by text_comes_from
+  bool utf8 = true;         // the screen's character set
 };
 
 // Records tones and silences: "tone 100 400000", "silence 262144"
@@ -64,7 +73,10 @@ class FakeFileSystem : public FileSystem {
   Handle standard_input_handle() override { return kInput; }
   Handle standard_output_handle() override { return kOutput; }
   [[nodiscard]] ErrorNumber open_read(std::string_view name, Handle& handle) override;
-  // Opens a missing file as made by the run, an existing one as it is.
+  // A regular file, existing or not, is written into a new file named
+  // "." + name + ".new" (in the name's folder), which takes the name at
+  // put_output_in_place; a device, a pipe, a name in `linked`, and every
+  // existing file when `folder_takes_new_files` is false, in place.
   [[nodiscard]] ErrorNumber create(std::string_view name, Handle& handle, bool& created) override;
   [[nodiscard]] ErrorNumber truncate(Handle handle) override;
   [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -76,16 +88,18 @@ class FakeFileSystem : public FileSystem {
   bool is_regular_file(Handle handle) override;
   [[nodiscard]] ErrorNumber close(Handle handle) override;
   [[nodiscard]] ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
-  // Removes the made file unless a byte was written to it or its name now
-  // leads to another file (an alias put in its place).
-  void remove_unwritten() override;
+  [[nodiscard]] ErrorNumber put_output_in_place() override;
+  void discard_output() override;
+  void keep_written_output() override;
 
-  std::map<std::string, std::string> files;     // name -> contents
+  std::map<std::string, std::string> files;          // name -> contents
   std::map<std::string, ErrorNumber> open_errors;    // open_read of name fails
   std::map<std::string, ErrorNumber> create_errors;  // create of name fails
-  std::set<std::string> devices;                // names that are devices
-  std::set<std::string> pipes;                  // names that are FIFOs
-  std::map<std::string, std::string> aliases;   // another name of the same file
+  std::set<std::string> devices;                     // names that are devices
+  std::set<std::string> pipes;                       // names that are FIFOs
+  std::set<std::string> linked;                      // files with a second hard link
+  bool folder_takes_new_files = true;                // false: a new output is refused with 5
+  std::map<std::string, std::string> aliases;        // another name of the same file
   std::string standard_input;
   std::string standard_output;
   // The file of `files` a redirection made the standard handle (empty: a
@@ -106,6 +120,7 @@ class FakeFileSystem : public FileSystem {
   std::size_t write_chunk = SIZE_MAX;
   ErrorNumber close_error = 0;
   ErrorNumber truncate_error = 0;
+  ErrorNumber rename_error = 0;  // put_output_in_place fails with it
   // same_regular_file fails with this error (the system cannot tell).
   ErrorNumber compare_error = 0;
 
@@ -114,7 +129,8 @@ class FakeFileSystem : public FileSystem {
   int opens = 0;
   int creates = 0;
   std::vector<std::string> truncated;  // the names cut, in order
-  std::vector<std::string> removed;    // the names remove_unwritten removed
+  std::vector<std::string> removed;    // the new files that went
+  std::vector<std::string> replaced;   // the names a new file took
   std::set<Handle> open_handles;
 
  private:
@@ -126,8 +142,15 @@ class FakeFileSystem : public FileSystem {
   std::string& contents(Handle handle);
   std::string resolve(const std::string& name) const;
   std::map<Handle, OpenFile> handles_;
-  // The file the run made and has not written to.
-  std::string unwritten_;
+  // The new file waiting for its name: its own name, the output's name,
+  // whether that name held a file, whether a byte was written, its handle
+  // while open, and the text compared with it.
+  std::string new_name_;
+  std::string target_;
+  bool replacing_ = false;
+  bool written_ = false;
+  Handle new_handle_ = -1;
+  std::string text_;
   std::size_t stdin_position_ = 0;
   Handle next_handle_ = 7;
 };

@@ -19,8 +19,13 @@ class FakeWorld : public FilesWorld {
   std::string other_name(const std::string& file) override {
     std::string name = next("link");
     fake_.aliases[name] = file;
+    fake_.linked.insert(file);
     return name;
   }
+  void lead_to(const std::string& name, const std::string& file) override {
+    fake_.aliases[name] = file;
+  }
+  std::size_t names() override { return fake_.files.size(); }
   std::string directory() override {
     fake_.open_errors["dir"] = kAccessDenied;
     fake_.create_errors["dir"] = kAccessDenied;

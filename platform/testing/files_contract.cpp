@@ -17,16 +17,15 @@ struct OpenCase {
 
 const OpenCase kOpenCases[] = {
     {"a missing file", [](FilesWorld& w) { return w.missing_file(); }, false, kFileNotFound},
-    {"a file in a missing directory", [](FilesWorld& w) { return w.in_missing_directory(); },
-     false, kPathNotFound},
+    {"a file in a missing directory", [](FilesWorld& w) { return w.in_missing_directory(); }, false,
+     kPathNotFound},
     {"a new file in a missing directory", [](FilesWorld& w) { return w.in_missing_directory(); },
      true, kPathNotFound},
     {"a directory", [](FilesWorld& w) { return w.directory(); }, false, kAccessDenied},
-    {"a directory as a new file", [](FilesWorld& w) { return w.directory(); }, true,
-     kAccessDenied},
+    {"a directory as a new file", [](FilesWorld& w) { return w.directory(); }, true, kAccessDenied},
     {"a regular file", [](FilesWorld& w) { return w.regular_file("text"); }, false, kOk},
     {"a new file", [](FilesWorld& w) { return w.missing_file(); }, true, kOk, true},
-    {"an existing file anew", [](FilesWorld& w) { return w.regular_file("old"); }, true, kOk},
+    {"an existing file anew", [](FilesWorld& w) { return w.regular_file("old"); }, true, kOk, true},
     {"a device", [](FilesWorld& w) { return w.device(); }, false, kOk},
     {"a device as a new file", [](FilesWorld& w) { return w.device(); }, true, kOk},
 };
@@ -61,14 +60,14 @@ void check_opens(FilesWorld& world) {
     std::string name = c.name(world);
     Handle handle = -1;
     bool made = false;
-    ErrorNumber e =
-        c.creating ? files.create(name, handle, made) : files.open_read(name, handle);
+    ErrorNumber e = c.creating ? files.create(name, handle, made) : files.open_read(name, handle);
     EXPECT_EQ(e, c.expected) << c.what << ": " << name;
     if (e == kOk) {
       EXPECT_EQ(made, c.made) << c.what;
       EXPECT_NE(handle, files.standard_input_handle()) << c.what;
       EXPECT_NE(handle, files.standard_output_handle()) << c.what;
       EXPECT_EQ(files.close(handle), kOk) << c.what;
+      files.discard_output();
     }
   }
 }
@@ -90,7 +89,7 @@ bool same_as_named(FileSystem& files, Handle a, const std::string& name) {
   bool same = true;
   EXPECT_EQ(files.same_regular_file(a, b, same), kOk) << name;
   EXPECT_EQ(files.close(b), kOk) << name;
-  if (made) files.remove_unwritten();
+  files.discard_output();
   return same;
 }
 
@@ -98,23 +97,22 @@ void check_regular_files(FilesWorld& world) {
   FileSystem& files = world.files();
   std::string name = world.regular_file("old contents");
   Handle out = -1;
-  bool made = true;
+  bool made = false;
   ASSERT_EQ(files.create(name, out, made), kOk);
-  EXPECT_FALSE(made);
+  EXPECT_TRUE(made);  // written into a new file
   EXPECT_FALSE(files.is_device(out));
   EXPECT_TRUE(files.is_regular_file(out));
-  // Opened for writing, the file keeps its bytes until it is cut.
-  EXPECT_EQ(contents_of(files, name), "old contents");
-  EXPECT_EQ(files.truncate(out), kOk);
-  EXPECT_EQ(contents_of(files, name), "");
   std::size_t written = 0;
   EXPECT_EQ(write_all(files, out, "new\r\ncontents\x1a", written), kOk);
   EXPECT_EQ(written, 14u);
   EXPECT_EQ(files.close(out), kOk);
+  // The name keeps the old bytes until the run has completed.
+  EXPECT_EQ(contents_of(files, name), "old contents");
+  EXPECT_EQ(files.put_output_in_place(), kOk);
+  EXPECT_EQ(contents_of(files, name), "new\r\ncontents\x1a");  // every byte as written
 
   Handle in = -1;
   ASSERT_EQ(files.open_read(name, in), kOk);
-  EXPECT_EQ(read_all(files, in), "new\r\ncontents\x1a");  // every byte as written
   EXPECT_TRUE(same_as_named(files, in, name));
   EXPECT_TRUE(same_as_named(files, in, world.other_name(name)));
   EXPECT_FALSE(same_as_named(files, in, world.regular_file("new\r\ncontents\x1a")));
@@ -126,43 +124,115 @@ void check_regular_files(FilesWorld& world) {
   EXPECT_EQ(files.close(in), kOk);
 }
 
-// A file the run made goes when the run ends unwritten, and only then.
-void check_unwritten_files(FilesWorld& world) {
+// A file of two names is written in place, so that both show the new
+// text: opened as it is, it keeps its bytes until it is cut.
+void check_linked_files(FilesWorld& world) {
   FileSystem& files = world.files();
+  std::string name = world.regular_file("old contents");
+  std::string other = world.other_name(name);
+  Handle out = -1;
+  bool made = true;
+  ASSERT_EQ(files.create(name, out, made), kOk);
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(files.is_regular_file(out));
+  EXPECT_EQ(contents_of(files, name), "old contents");
+  EXPECT_EQ(files.truncate(out), kOk);
+  EXPECT_EQ(contents_of(files, name), "");
+  std::size_t written = 0;
+  EXPECT_EQ(write_all(files, out, "new", written), kOk);
+  EXPECT_EQ(files.close(out), kOk);
+  EXPECT_EQ(files.put_output_in_place(), kOk);
+  EXPECT_EQ(contents_of(files, name), "new");
+  EXPECT_EQ(contents_of(files, other), "new");
+}
+
+// How each end of a run leaves the output's name, and nothing else in its
+// folder.
+void check_ends(FilesWorld& world) {
+  FileSystem& files = world.files();
+  enum class End { kComplete, kGivenUp, kEndedEarly };
   struct Case {
     const char* what;
     bool existing;
     const char* write;  // what is written before the end
-    const char* left;   // what the name then holds
+    End end;
+    const char* left;  // what the name then holds
   };
   const Case cases[] = {
-      {"a file made and left unwritten", false, "", "<none>"},
-      {"a file made and written", false, "x", "x"},
-      {"an existing file left unwritten", true, "", "old"},
+      {"a new output completed", false, "x", End::kComplete, "x"},
+      {"a new output completed empty", false, "", End::kComplete, ""},
+      {"a new output given up", false, "", End::kGivenUp, "<none>"},
+      {"a new output ended early", false, "x", End::kEndedEarly, "x"},
+      {"a new output ended early unwritten", false, "", End::kEndedEarly, "<none>"},
+      {"an existing output completed", true, "x", End::kComplete, "x"},
+      {"an existing output completed empty", true, "", End::kComplete, ""},
+      {"an existing output given up", true, "", End::kGivenUp, "old"},
+      {"an existing output ended early", true, "x", End::kEndedEarly, "old"},
   };
   for (const Case& c : cases) {
     std::string name = c.existing ? world.regular_file("old") : world.missing_file();
+    std::size_t before = world.names();
     Handle out = -1;
     bool made = false;
     ASSERT_EQ(files.create(name, out, made), kOk) << c.what;
-    EXPECT_EQ(made, !c.existing) << c.what;
+    EXPECT_TRUE(made) << c.what;
+    EXPECT_EQ(contents_of(files, name), c.existing ? "old" : "<none>") << c.what;
     std::size_t written = 0;
     EXPECT_EQ(write_all(files, out, c.write, written), kOk) << c.what;
-    EXPECT_EQ(files.close(out), kOk) << c.what;
-    files.remove_unwritten();
+    if (c.end == End::kComplete) {
+      EXPECT_EQ(files.close(out), kOk) << c.what;
+      EXPECT_EQ(files.put_output_in_place(), kOk) << c.what;
+    } else if (c.end == End::kGivenUp) {
+      files.discard_output();
+    } else {
+      files.keep_written_output();
+    }
     EXPECT_EQ(contents_of(files, name), c.left) << c.what;
+    EXPECT_EQ(world.names(), before + (c.existing || c.left == std::string("<none>") ? 0 : 1))
+        << c.what;
+    if (c.end != End::kComplete) files.close(out);
   }
-  // The made file opened again is still the one made, for this run.
+  // A second create of the name removes the first one's new file.
   std::string name = world.missing_file();
+  std::size_t before = world.names();
   Handle first = -1, second = -1;
   bool made = false;
   ASSERT_EQ(files.create(name, first, made), kOk);
   EXPECT_EQ(files.close(first), kOk);
   ASSERT_EQ(files.create(name, second, made), kOk);
   EXPECT_TRUE(made);
+  EXPECT_EQ(world.names(), before + 1);
   EXPECT_EQ(files.close(second), kOk);
-  files.remove_unwritten();
+  files.discard_output();
+  EXPECT_EQ(world.names(), before);
+  EXPECT_EQ(files.put_output_in_place(), kOk);  // nothing waits
   EXPECT_EQ(contents_of(files, name), "<none>");
+}
+
+// The text is asked about once more before the rename: a name that has
+// come to lead to it is refused with 5, and the text stays as it was.
+void check_text_before_the_rename(FilesWorld& world) {
+  FileSystem& files = world.files();
+  for (bool existing : {true, false}) {
+    std::string text = world.regular_file("the text");
+    std::string name = existing ? world.regular_file("old") : world.missing_file();
+    Handle in = -1, out = -1;
+    bool made = false;
+    ASSERT_EQ(files.open_read(text, in), kOk);
+    ASSERT_EQ(files.create(name, out, made), kOk);
+    bool same = true;
+    EXPECT_EQ(files.same_regular_file(in, out, same), kOk);
+    EXPECT_FALSE(same);
+    std::size_t written = 0;
+    EXPECT_EQ(write_all(files, out, "new", written), kOk);
+    EXPECT_EQ(files.close(out), kOk);
+    world.lead_to(name, text);
+    std::size_t before = world.names();
+    EXPECT_EQ(files.put_output_in_place(), kAccessDenied) << existing;
+    EXPECT_EQ(contents_of(files, text), "the text") << existing;
+    EXPECT_EQ(world.names(), before - 1) << existing;  // the new file gone
+    EXPECT_EQ(files.close(in), kOk);
+  }
 }
 
 void check_devices(FilesWorld& world) {
@@ -178,6 +248,7 @@ void check_devices(FilesWorld& world) {
   EXPECT_EQ(write_all(files, out, "to nobody", written), kOk);
   EXPECT_EQ(written, 9u);
   EXPECT_EQ(files.close(out), kOk);
+  EXPECT_EQ(files.put_output_in_place(), kOk);
 }
 
 void check_short_write(FilesWorld& world) {
@@ -199,6 +270,7 @@ void check_short_write(FilesWorld& world) {
   EXPECT_TRUE(e == kDiskWriteError || (e == kOk && written < block.size())) << e;
   // What the close of the full file gives is not what this case is about.
   static_cast<void>(files.close(out));
+  files.discard_output();
 }
 
 }  // namespace
@@ -206,7 +278,9 @@ void check_short_write(FilesWorld& world) {
 void check_files_contract(FilesWorld& world) {
   check_opens(world);
   check_regular_files(world);
-  check_unwritten_files(world);
+  check_linked_files(world);
+  check_ends(world);
+  check_text_before_the_rename(world);
   check_devices(world);
   check_short_write(world);
 }

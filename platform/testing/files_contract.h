@@ -19,6 +19,10 @@ class FilesWorld {
   virtual std::string regular_file(std::string_view contents) = 0;
   // Another name of the same file: a hard link, another path.
   virtual std::string other_name(const std::string& file) = 0;
+  // `name` is made to lead to `file` (a link put in its place).
+  virtual void lead_to(const std::string& name, const std::string& file) = 0;
+  // How many names the folder of the world's files holds.
+  virtual std::size_t names() = 0;
   virtual std::string directory() = 0;
   // No such file, in a directory that exists.
   virtual std::string missing_file() = 0;

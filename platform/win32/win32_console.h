@@ -39,6 +39,9 @@ class Win32Console : public Console {
   // The console's own echo serves a text typed there.
   void text_comes_from(Handle) override {}
   void restore() override;
+  // Text reaches the console as UTF-16 made from UTF-8.
+  bool shows_utf8() override { return true; }
+  void show_break() override { write("^C\r\n"); }
 
   // Whether the process has a console; without one the speaker is silent.
   bool present() const { return console_; }

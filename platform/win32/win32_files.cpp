@@ -10,7 +10,9 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-ErrorNumber last_error() { return dos_error_from_win32(GetLastError()); }
+ErrorNumber last_error() {
+  return dos_error_from_win32(GetLastError());
+}
 
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.index[0] == b.index[0] && a.index[1] == b.index[1] &&
@@ -72,8 +74,7 @@ HANDLE standard_handle(DWORD which) {
   if (file == nullptr) return INVALID_HANDLE_VALUE;
   FILE_STANDARD_INFO info;
   if (GetFileType(file) == FILE_TYPE_DISK &&
-      GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
-      info.Directory) {
+      GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) && info.Directory) {
     return INVALID_HANDLE_VALUE;
   }
   return file;
@@ -95,8 +96,10 @@ HANDLE Win32FileSystem::native(Handle handle) const {
 Handle Win32FileSystem::keep(HANDLE file) {
   std::size_t index = 0;
   while (index < open_.size() && open_[index] != INVALID_HANDLE_VALUE) ++index;
-  if (index == open_.size()) open_.push_back(file);
-  else open_[index] = file;
+  if (index == open_.size())
+    open_.push_back(file);
+  else
+    open_[index] = file;
   return static_cast<Handle>(index) + kFirstOwn;
 }
 
@@ -109,27 +112,74 @@ ErrorNumber Win32FileSystem::open_read(std::string_view name, Handle& handle) {
   return kOk;
 }
 
+HANDLE Win32FileSystem::make_new_file(const std::wstring& target) {
+  std::size_t slash = target.find_last_of(L"\\/");
+  std::size_t base = slash == std::wstring::npos ? 0 : slash + 1;
+  if (base == target.size()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  static const wchar_t kLetters[] =
+      L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  ULONGLONG state = GetTickCount64() ^ (ULONGLONG{GetCurrentProcessId()} << 32) ^
+                    reinterpret_cast<ULONG_PTR>(&target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = target.substr(0, base) + L"." + target.substr(base) + L".";
+    ULONGLONG z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    for (int i = 0; i < 6; ++i, z /= 62) name += kLetters[z % 62];
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      new_name_ = name;
+      target_ = target;
+      return file;
+    }
+    DWORD e = GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool& created) {
   created = false;
-  // Others may read the new file while it is written, not write it. An
-  // existing file is opened as it is, to be cut by truncate.
+  discard_output();
+  // Others may read the output while it is written, not write it. An
+  // existing file of one name is replaced by a new file made beside it;
+  // any other is opened as it is, to be cut by truncate.
   std::wstring wide = wide_from_utf8(name);
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return last_error();
-  bool made = GetLastError() != ERROR_ALREADY_EXISTS;
-  handle = keep(file);
-  FileIdentity identity;
-  if (!identify(file, identity)) return kOk;
-  if (made) {
-    unwritten_name_ = wide;
-    unwritten_identity_ = identity;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return last_error();
+    HANDLE made = make_new_file(wide);
+    if (made == INVALID_HANDLE_VALUE) return last_error();
+    handle = keep(made);
+    replacing_ = false;
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    FileIdentity identity;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks == 1 &&
+        identify(file, identity)) {
+      made = make_new_file(wide);
+    }
+    if (made == INVALID_HANDLE_VALUE) {
+      handle = keep(file);
+      return kOk;
+    }
+    CloseHandle(file);
+    handle = keep(made);
+    replacing_ = true;
+    replaced_ = identity;
   }
-  // The file an earlier open of the run made, opened again.
-  if (!unwritten_name_.empty() && same_file(identity, unwritten_identity_)) {
-    unwritten_ = handle;
-    created = true;
-  }
+  created = true;
+  new_handle_ = handle;
+  written_ = false;
+  text_known_ = false;
   return kOk;
 }
 
@@ -142,23 +192,54 @@ ErrorNumber Win32FileSystem::truncate(Handle handle) {
   return kOk;
 }
 
-void Win32FileSystem::remove_unwritten() {
-  if (unwritten_name_.empty()) return;
-  // The run's own open shares no deletion: it goes first.
-  if (unwritten_ >= 0) close(unwritten_);
-  // The name itself, not what a link there leads to (a link is a file of
-  // its own, with an identity of its own); the file is deleted through the
-  // very handle that showed it is the one made.
-  HANDLE named = CreateFileW(unwritten_name_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  unwritten_name_.clear();
-  if (named == INVALID_HANDLE_VALUE) return;
-  FileIdentity identity;
-  if (identify(named, identity) && same_file(identity, unwritten_identity_)) {
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    SetFileInformationByHandle(named, FileDispositionInfo, &disposition, sizeof disposition);
+void Win32FileSystem::release_new_file() {
+  if (new_handle_ >= 0) close(new_handle_);
+  new_handle_ = -1;
+}
+
+ErrorNumber Win32FileSystem::put_output_in_place() {
+  release_new_file();
+  if (new_name_.empty()) return kOk;
+  ErrorNumber error = kOk;
+  // The text is never the output: whatever the name leads to now.
+  if (text_known_) {
+    HANDLE named = CreateFileW(target_.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named != INVALID_HANDLE_VALUE) {
+      FileIdentity identity;
+      if (identify(named, identity) && same_file(identity, text_)) error = kAccessDenied;
+      CloseHandle(named);
+    }
   }
-  CloseHandle(named);
+  // ReplaceFileW keeps the replaced file's attributes, owner and
+  // permissions; where it cannot (the file has gone meanwhile), the new
+  // file is moved over the name.
+  if (error == kOk &&
+      !(replacing_ && ReplaceFileW(target_.c_str(), new_name_.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
+      !MoveFileExW(new_name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = last_error();
+  }
+  if (error != kOk) DeleteFileW(new_name_.c_str());
+  new_name_.clear();
+  return error;
+}
+
+void Win32FileSystem::discard_output() {
+  release_new_file();
+  if (new_name_.empty()) return;
+  DeleteFileW(new_name_.c_str());
+  new_name_.clear();
+}
+
+void Win32FileSystem::keep_written_output() {
+  release_new_file();
+  // Only where nothing has the name yet.
+  if (!new_name_.empty() && written_ && !replacing_ &&
+      MoveFileExW(new_name_.c_str(), target_.c_str(), 0)) {
+    new_name_.clear();
+  }
+  discard_output();
 }
 
 ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size_t size,
@@ -186,8 +267,8 @@ ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   return kOk;
 }
 
-ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer,
-                                   std::size_t size, std::size_t& written) {
+ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
+                                   std::size_t& written) {
   HANDLE file = native(handle);
   bool disk = GetFileType(file) == FILE_TYPE_DISK;
   written = 0;
@@ -196,11 +277,7 @@ ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer,
     if (!WriteFile(file, buffer + written, static_cast<DWORD>(size - written), &n, nullptr)) {
       return last_error();
     }
-    if (n > 0 && handle == unwritten_) {
-      // The output has begun: it stays, however the run ends.
-      unwritten_name_.clear();
-      unwritten_ = -1;
-    }
+    if (n > 0 && handle == new_handle_) written_ = true;
     written += n;
     // A disk file that takes part of a block is full, for the caller to
     // judge; a pipe or a device takes the rest in further calls.
@@ -222,7 +299,7 @@ ErrorNumber Win32FileSystem::close(Handle handle) {
   HANDLE file = native(handle);
   if (handle < kFirstOwn || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
   open_[static_cast<std::size_t>(handle - kFirstOwn)] = INVALID_HANDLE_VALUE;
-  if (handle == unwritten_) unwritten_ = -1;
+  if (handle == new_handle_) new_handle_ = -1;
   return CloseHandle(file) ? kOk : last_error();
 }
 
@@ -232,6 +309,22 @@ ErrorNumber Win32FileSystem::same_regular_file(Handle a, Handle b, bool& same) {
   bool first_regular = false, second_regular = false;
   if (ErrorNumber e = regular_identity(native(a), first_regular, first); e != kOk) return e;
   if (ErrorNumber e = regular_identity(native(b), second_regular, second); e != kOk) return e;
+  // The new file stands for the one it replaces; the other is the text,
+  // asked about again before the rename.
+  if (a == new_handle_ || b == new_handle_) {
+    bool text_regular = a == new_handle_ ? second_regular : first_regular;
+    text_ = a == new_handle_ ? second : first;
+    text_known_ = text_regular;
+    if (!replacing_) return kOk;
+    if (a == new_handle_)
+      first = replaced_;
+    else
+      second = replaced_;
+    if (a == new_handle_)
+      first_regular = true;
+    else
+      second_regular = true;
+  }
   same = first_regular && second_regular && same_file(first, second);
   return kOk;
 }

@@ -35,7 +35,9 @@ class Win32FileSystem : public FileSystem {
   bool is_regular_file(Handle handle) override;
   [[nodiscard]] ErrorNumber close(Handle handle) override;
   [[nodiscard]] ErrorNumber same_regular_file(Handle a, Handle b, bool& same) override;
-  void remove_unwritten() override;
+  [[nodiscard]] ErrorNumber put_output_in_place() override;
+  void discard_output() override;
+  void keep_written_output() override;
 
  private:
   // The system's handle behind a number: the three standard handles, then
@@ -48,11 +50,23 @@ class Win32FileSystem : public FileSystem {
   Handle keep(HANDLE file);
   HANDLE standard_[3];
   std::vector<HANDLE> open_;
-  // The file this run made and has not written to: its name, its volume
-  // and file index, and the handle open on it (-1 once released).
-  std::wstring unwritten_name_;
-  FileIdentity unwritten_identity_;
-  Handle unwritten_ = -1;
+  // Makes the new file beside `target`; its handle, or INVALID_HANDLE_VALUE.
+  HANDLE make_new_file(const std::wstring& target);
+  // Releases the new file's handle, which shares no deletion, before the
+  // file is renamed or deleted.
+  void release_new_file();
+  // The new file of the create waiting for its name (empty: none), the
+  // output's name, whether a file is there to replace (and which), whether
+  // a byte was written, the handle while open (-1 once released), and the
+  // text compared with it.
+  std::wstring new_name_;
+  std::wstring target_;
+  bool replacing_ = false;
+  FileIdentity replaced_;
+  bool written_ = false;
+  Handle new_handle_ = -1;
+  bool text_known_ = false;
+  FileIdentity text_;
   // What the console gave and the reads have not yet taken: there is one
   // console, whichever handle reads it.
   ConsoleText console_text_;

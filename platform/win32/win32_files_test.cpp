@@ -39,9 +39,19 @@ class Win32World : public FilesWorld {
   }
   std::string other_name(const std::string& file) override {
     std::string name = next("dowiązanie");
-    EXPECT_TRUE(CreateHardLinkW(wide_from_utf8(name).c_str(), wide_from_utf8(file).c_str(),
-                                nullptr));
+    EXPECT_TRUE(
+        CreateHardLinkW(wide_from_utf8(name).c_str(), wide_from_utf8(file).c_str(), nullptr));
     return name;
+  }
+  void lead_to(const std::string& name, const std::string& file) override {
+    DeleteFileW(wide_from_utf8(name).c_str());
+    EXPECT_TRUE(
+        CreateHardLinkW(wide_from_utf8(name).c_str(), wide_from_utf8(file).c_str(), nullptr));
+  }
+  std::size_t names() override {
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(root_)) ++count;
+    return count;
   }
   std::string directory() override {
     std::string name = next("katalog");

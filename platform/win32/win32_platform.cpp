@@ -16,7 +16,7 @@ Win32Platform* running = nullptr;
 void end_stuck_run() {
   if (running != nullptr) {
     Platform& platform = running->platform();
-    platform.files.remove_unwritten();
+    platform.files.keep_written_output();
     end_run_by_break(platform.console, platform.process);
   }
   ExitProcess(kBreakExitCode);  // a break before the platform is complete

@@ -1,0 +1,46 @@
+// The new file a run writes a regular-file output into. It is made beside
+// the file it is to become, under a hidden name of its own
+// (".NAME.XXXXXX", made exclusively), and takes that file's name only when
+// the run has completed, by one rename: until then the output's name keeps
+// what it held, and a run that ends any other way removes the new file.
+// There is at most one at a time. remove_new_output may be called from a
+// signal handler.
+#pragma once
+
+#include <sys/stat.h>
+
+namespace txt2 {
+
+// Makes the new file for the output at `target` (a name that leads to no
+// symbolic link; the file need not exist). `replaced` is what fstat says
+// of the existing file there, whose mode, owner and group the new file
+// takes as far as the system lets it; nullptr for a new output, which gets
+// 0666 less the umask. Signals are held off while the file is made and
+// its name kept, so that a signal's handler finds every file made.
+// Gives the descriptor, or -1 and errno.
+int make_new_output(const char* target, const struct stat* replaced);
+
+// Whether a new file is made and has neither taken its name nor gone.
+bool new_output_pending();
+
+// Removes the new file, if any.
+void remove_new_output();
+
+// A byte has been written to the new file.
+void note_new_output_written();
+
+// The run ends early (a run-time error, a break, a signal): a new output
+// that has been written to takes its name with what it holds, where nothing
+// has the name yet; otherwise the new file goes. May be called from a
+// signal handler.
+void end_new_output();
+
+// What the output's name leads to now (fstatat, links followed); 0 or the
+// errno.
+int stat_output_name(struct stat& info);
+
+// The new file takes the output's name, over whatever is there now. Gives
+// 0, or the errno of a rename that failed, the new file then removed.
+int rename_new_output();
+
+}  // namespace txt2
