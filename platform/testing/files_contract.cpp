@@ -190,7 +190,8 @@ void check_ends(FilesWorld& world) {
     EXPECT_EQ(contents_of(files, name), c.left) << c.what;
     EXPECT_EQ(world.names(), before + (c.existing || c.left == std::string("<none>") ? 0 : 1))
         << c.what;
-    if (c.end != End::kComplete) files.close(out);
+    // Released already where the system needs that to rename or remove it.
+    if (c.end != End::kComplete) static_cast<void>(files.close(out));
   }
   // A second create of the name removes the first one's new file.
   std::string name = world.missing_file();
