@@ -113,9 +113,12 @@ bool is_switch_word(std::string_view text) {
 
 // Whether "echo TEXT" takes the text for one of its own words: on and off
 // switch the echo, text that begins with "/?" shows cmd's help (DOS's when it
-// is all).
+// is all). The first two characters are compared as they stand: the
+// library's starts_with goes through a range check that a program built
+// with link-time optimisation would link the C++ library's exceptions for.
 bool is_echo_word(std::string_view text) {
-  return is_switch_word(text) || without_blanks_around(text).starts_with("/?");
+  std::string_view word = without_blanks_around(text);
+  return is_switch_word(text) || (word.size() >= 2 && word[0] == '/' && word[1] == '?');
 }
 
 // One output line being put together.
