@@ -69,8 +69,12 @@ struct Arguments {
 // standard input or output); after the first name only the known options
 // are, as GNU tools take them, and any other word is a name. "--" ends the
 // options. The first --help, --version or refused option decides the
-// request; the rest is not looked at.
-Arguments arguments_from(int argc, const char* const* argv);
+// request; the rest is not looked at. With `slash_options` (Windows), "/?"
+// anywhere before "--" asks for the help, and a known option may be spelled
+// the Windows way, with '/' and any case: "/exact", "/codepage:852" (or
+// "/codepage=852"), "/help", "/version"; any other word that begins with
+// '/' is a name.
+Arguments arguments_from(int argc, const char* const* argv, bool slash_options = false);
 
 // Refuses the first word past the `taken` ones a program uses (a word past
 // the last name would otherwise be dropped without a word, whatever it

@@ -19,6 +19,56 @@ Arguments parse(std::vector<const char*> words) {
   return arguments_from(static_cast<int>(words.size()), words.data());
 }
 
+Arguments parse_windows(std::vector<const char*> words) {
+  words.insert(words.begin(), "txt2bat");
+  return arguments_from(static_cast<int>(words.size()), words.data(), true);
+}
+
+TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
+  struct Case {
+    std::vector<const char*> words;
+    Request request;
+    unsigned code_page;
+    bool exact;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"a.txt", "a.bat", "/exact"}, Request::kConvert, 0, true, {"a.txt", "a.bat"}},
+      {{"/EXACT", "a.txt"}, Request::kConvert, 0, true, {"a.txt"}},
+      {{"a.txt", "/codepage:852"}, Request::kConvert, 852, false, {"a.txt"}},
+      {{"/codepage=437", "a.txt"}, Request::kConvert, 437, false, {"a.txt"}},
+      {{"/CodePage", "866", "a.txt"}, Request::kConvert, 866, false, {"a.txt"}},
+      {{"a.txt", "/?"}, Request::kHelp, 0, false, {}},
+      {{"--exact", "/?"}, Request::kHelp, 0, true, {}},
+      {{"/?", "a.txt", "b.bat"}, Request::kHelp, 0, false, {}},
+      {{"a.txt", "/help"}, Request::kHelp, 0, false, {}},
+      {{"/version"}, Request::kVersion, 0, false, {}},
+      // Any other word that begins with '/' is a name, as is every word after "--".
+      {{"/tmp/a.txt", "/exactly"}, Request::kConvert, 0, false, {"/tmp/a.txt", "/exactly"}},
+      {{"a.txt", "/exact:1"}, Request::kConvert, 0, false, {"a.txt", "/exact:1"}},
+      {{"/", "/:852"}, Request::kConvert, 0, false, {"/", "/:852"}},
+      {{"--", "/exact", "/?"}, Request::kConvert, 0, false, {"/exact", "/?"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.words.empty() ? "" : c.words[0];
+    Arguments a = parse_windows(c.words);
+    EXPECT_EQ(a.request, c.request) << shown;
+    EXPECT_EQ(a.code_page, c.code_page) << shown;
+    EXPECT_EQ(a.exact, c.exact) << shown;
+    EXPECT_EQ(kept(a), c.names) << shown;
+  }
+  // A value refused as "--codepage"'s would be.
+  Arguments missing = parse_windows({"a.txt", "/codepage"});
+  EXPECT_EQ(missing.refusal, Refusal::kMissingValue);
+  EXPECT_EQ(missing.refused, "--codepage");
+  Arguments unknown = parse_windows({"/codepage:12x", "a.txt"});
+  EXPECT_EQ(unknown.refusal, Refusal::kUnknownCodePage);
+  EXPECT_EQ(unknown.refused, "12x");
+  // Elsewhere these are names.
+  Arguments posix = parse({"a.txt", "/exact", "/?"});
+  EXPECT_EQ(posix.request, Request::kConvert);
+  EXPECT_EQ(kept(posix), (std::vector<std::string>{"a.txt", "/exact", "/?"}));
+}
+
 TEST(Arguments, NamesAreKeptWholeEmptyOnesIncluded) {
   Arguments a = parse({"", "my notes.txt", "", "-", "fifth"});
   EXPECT_EQ(a.request, Request::kConvert);
@@ -49,7 +99,10 @@ TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
       // After the first name the known options are options; other words are names.
       {{"a", "b", "--codepage=852"}, Request::kConvert, 852, false, {"a", "b"}},
       {{"a", "--codepage", "852", "b"}, Request::kConvert, 852, false, {"a", "b"}},
-      {{"a.txt", "A.COM", "2", "--codepage=852"}, Request::kConvert, 852, false,
+      {{"a.txt", "A.COM", "2", "--codepage=852"},
+       Request::kConvert,
+       852,
+       false,
        {"a.txt", "A.COM", "2"}},
       {{"a.txt", "A.COM", "-1"}, Request::kConvert, 0, false, {"a.txt", "A.COM", "-1"}},
       {{"a", "-x", "--bogus"}, Request::kConvert, 0, false, {"a", "-x", "--bogus"}},

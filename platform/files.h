@@ -77,6 +77,9 @@ class FileSystem {
   // handed over), unless the name has come meanwhile; otherwise as
   // discard_output. An existing output keeps what it held.
   virtual void keep_written_output() = 0;
+  // Whether the system takes names longer than the programs' own limit of
+  // a bounded string (255 bytes), and refuses too long a name itself.
+  virtual bool takes_long_names() const { return false; }
 };
 
 }  // namespace txt2

@@ -16,8 +16,12 @@ class CommandLine {
   CommandLine(int argc, char** argv);
   int argc() const { return argc_; }
   const char* const* argv() const { return argv_; }
+  // Whether the system's users also spell options with '/' ("/?", "/exact"):
+  // Windows.
+  bool slash_options() const { return slash_options_; }
 
  private:
+  bool slash_options_ = false;
   int argc_ = 0;
   const char* const* argv_ = nullptr;
 };

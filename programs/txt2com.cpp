@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
   txt2::CommandLine line(argc, argv);
-  return txt2::run_txt2com(txt2::system_platform(), txt2::arguments_from(line.argc(), line.argv()));
+  return txt2::run_txt2com(txt2::system_platform(),
+                           txt2::arguments_from(line.argc(), line.argv(), line.slash_options()));
 }

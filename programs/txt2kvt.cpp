@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
   txt2::CommandLine line(argc, argv);
-  return txt2::run_line_converter(txt2::system_platform(), txt2::kvt_format,
-                                  txt2::arguments_from(line.argc(), line.argv()));
+  return txt2::run_line_converter(
+      txt2::system_platform(), txt2::kvt_format,
+      txt2::arguments_from(line.argc(), line.argv(), line.slash_options()));
 }

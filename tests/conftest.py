@@ -59,7 +59,11 @@ def work(tmp_path):
 
 
 def need(tool):
+    """Skips the test when `tool` is not installed; fails it where every
+    tool was asked for (scripts/test sets TXT2_TOOLS_REQUIRED)."""
     if shutil.which(tool) is None:
+        if os.environ.get("TXT2_TOOLS_REQUIRED"):
+            pytest.fail(f"{tool} is not installed")
         pytest.skip(f"{tool} is not installed")
 
 

@@ -3,6 +3,7 @@ every byte of their standard output and of the screen on standard error, and
 every exit code is the POSIX build's; at a console (Wine's, on a
 pseudo-terminal) the dialogue reads as at a terminal."""
 import os
+import re
 import subprocess
 import time
 
@@ -49,9 +50,26 @@ def wine_outcome(command, cwd, input, posix):
     return result
 
 
+def crlf(data):
+    """The bytes with each LF that no CR comes before made CR LF."""
+    return re.sub(rb"(?<!\r)\n", b"\r\n", data)
+
+
+def as_on_windows(posix):
+    """What a Windows run gives where the POSIX run gave `posix`: the same,
+    with the help, the version and the messages about the command line
+    (the texts the program writes with LF alone) ending their lines with CR
+    LF. The screen and the files have CR LF on both already."""
+    windows = dict(posix, stderr=crlf(posix["stderr"]))
+    if re.match(rb"Uzycie: |txt2\w+ \(txt2\) ", posix["stdout"]):
+        windows["stdout"] = crlf(posix["stdout"])
+    return windows
+
+
 def both(tmp_path, name, args, files=None, input=None, prepare=None):
     """The same run of the POSIX and the Windows program, each in a directory
-    of its own holding the same files; gives both outcomes."""
+    of its own holding the same files; gives both outcomes, the POSIX one as
+    it would read on Windows (as_on_windows)."""
     results = []
     for side in ("posix", "windows"):
         cwd = tmp_path / side
@@ -64,7 +82,7 @@ def both(tmp_path, name, args, files=None, input=None, prepare=None):
             results.append(outcome([program(name)] + list(args), cwd, input))
         else:
             results.append(wine_outcome(["wine", exe(name)] + list(args), cwd, input, results[0]))
-    return results
+    return as_on_windows(results[0]), results[1]
 
 
 CORPUS = dict(TEXTS)
@@ -215,7 +233,7 @@ def test_standard_handles_and_options_as_on_posix(tmp_path, name, what, command)
         shell = ["sh", "-c", command.replace("PROG", prog)]
         results.append(outcome(shell, cwd, None) if side == "posix" else
                        wine_outcome(shell, cwd, None, results[0]))
-    assert results[1] == results[0]
+    assert results[1] == as_on_windows(results[0])
 
 
 @pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
@@ -471,12 +489,15 @@ def zip_contents(tmp_path_factory):
                     "-B", str(out)], check=True, capture_output=True, timeout=300)
     [package] = [p for p in os.listdir(out) if p.endswith(".zip")]
     with zipfile.ZipFile(out / package) as z:
-        return {name: z.read(name) for name in z.namelist()}
+        contents = {name: z.read(name) for name in z.namelist()}
+    contents["zip file"] = (out / package).read_bytes()
+    return contents
 
 
 def test_the_zip_is_a_windows_package(zip_contents):
     assert sorted(zip_contents) == sorted(
-        [p + ".exe" for p in PROGRAMS] + ["README.txt", "LICENSE.txt", "txt2.txt", "txt2.pl.txt"])
+        [p + ".exe" for p in PROGRAMS] + ["README.txt", "LICENSE.txt", "txt2.txt", "txt2.pl.txt",
+                                          "zip file"])
     for name in ["README.txt", "LICENSE.txt", "txt2.txt", "txt2.pl.txt"]:
         text = zip_contents[name]
         assert b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), name
@@ -500,10 +521,76 @@ def test_each_program_carries_its_version_information(zip_contents, name):
 
 
 @pytest.mark.parametrize("name", ["txt2com", "txt2bat"])
-def test_slash_question_mark_alone_is_help_on_windows(tmp_path, name):
-    # Windows' own way to ask for help, as the only word: what --help gives
-    # on POSIX, nothing opened or shown on the screen.
+@pytest.mark.parametrize("words", [["/?"], ["in.txt", "/?"], ["--exact", "/?"], ["in.txt", "/HELP"]],
+                         ids=["alone", "after a name", "after an option", "spelled out"])
+def test_slash_question_mark_anywhere_is_the_help_on_windows(tmp_path, name, words):
+    # Windows' own way to ask for help: what --help gives on POSIX, with CR
+    # LF, nothing opened, written or shown on the screen.
+    (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
     posix = outcome([program(name), "--help"], tmp_path, None)
-    windows = wine_outcome(["wine", exe(name), "/?"], tmp_path, None, posix)
-    assert windows == posix
-    assert posix["exit code"] == 0 and posix["stdout"] and posix["files"] == {}
+    windows = wine_outcome(["wine", exe(name), *words], tmp_path, None, posix)
+    assert windows == as_on_windows(posix)
+    assert posix["exit code"] == 0 and posix["stderr"] == b""
+    assert posix["files"] == {"in.txt": b"Ala ma kota\r\n"}
+
+
+def test_help_version_and_usage_end_their_lines_with_cr_lf(tmp_path):
+    for args, stream in [(["--help"], "stdout"), (["--version"], "stdout"),
+                         (["--bogus"], "stderr")]:
+        windows = outcome(["wine", exe("txt2bat"), *args], tmp_path, None)
+        text = windows[stream]
+        assert text.count(b"\n") >= 1 and text.count(b"\r\n") == text.count(b"\n"), args
+        assert text.count(b"\r") == text.count(b"\n"), args
+
+
+@pytest.mark.parametrize("name", ["txt2bat", "txt2cpp"])
+@pytest.mark.parametrize("words", [["/exact"], ["/EXACT"]])
+def test_slash_exact_after_the_names_is_the_exact_option_on_windows(tmp_path, name, words):
+    text = {"in.txt": b"echo off\r\n  trzy  \r\n\tx%%y\r\n"}
+    posix, windows = both(tmp_path, name, ["in.txt", "out", "--exact"], text)
+    slash = wine_outcome(["wine", exe(name), "in.txt", "out", *words], tmp_path / "windows",
+                         None, posix)
+    assert slash == posix == windows
+    assert sorted(slash["files"]) == ["in.txt", "out"]
+    assert not os.path.exists("/exact")  # the drive's root, as a name would be
+
+
+@pytest.mark.parametrize("folders,letters", [(5, 29), (10, 30)], ids=["145 letters", "300 letters"])
+def test_names_of_any_length_windows_takes(tmp_path, folders, letters):
+    # Polish letters, two bytes each in UTF-8: 145 of them are past the 255
+    # bytes of a bounded string; 300 with the folder's own name are past the
+    # 260 characters of MAX_PATH.
+    word = ("zażółćgęśląjaźń" * 3)[:letters]
+    deep = tmp_path.joinpath(*[word] * folders)
+    deep.mkdir(parents=True)
+    (deep / "in.txt").write_bytes(b"Ala ma kota\r\n")
+    name = os.path.join(*[word] * folders)
+    for program_name in ["txt2bat", "txt2com"]:
+        out = os.path.join(name, "out." + program_name)
+        args = [os.path.join(name, "in.txt"), out] + pause_word(program_name)
+        windows = outcome(["wine", exe(program_name), *args], tmp_path, None)
+        assert windows["exit code"] == 0, windows["stderr"]
+        posix = outcome([program(program_name), "in.txt", "out"] + pause_word(program_name),
+                        deep, None)
+        assert windows["files"][out] == posix["files"]["out"]
+
+
+def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents):
+    # The programs' files touched: the zip's dates are SOURCE_DATE_EPOCH's,
+    # and no program carries the time it was linked.
+    for program_name in PROGRAMS:
+        os.utime(exe(program_name))
+    again = tmp_path / "again"
+    subprocess.run(["cpack", "-G", "ZIP", "--config", os.path.join(BUILD_WIN, "CPackConfig.cmake"),
+                    "-B", str(again)], check=True, capture_output=True, timeout=300)
+    [package] = [p for p in os.listdir(again) if p.endswith(".zip")]
+    assert (again / package).read_bytes() == zip_contents["zip file"]
+    import struct
+    with open(os.path.join(BUILD_WIN, "txt2-cpack.cmake"), encoding="ascii") as f:
+        epoch = int(re.search(r"SOURCE_DATE_EPOCH\} (\d+)", f.read()).group(1))
+    for program_name in PROGRAMS:
+        image = zip_contents[program_name + ".exe"]
+        header = struct.unpack_from("<I", image, 0x3C)[0]
+        assert image[header:header + 4] == b"PE\0\0"
+        # None, or the one SOURCE_DATE_EPOCH gives (the stripping in cpack sets it).
+        assert struct.unpack_from("<I", image, header + 8)[0] in (0, epoch), program_name

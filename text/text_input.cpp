@@ -162,7 +162,7 @@ ErrorNumber TextInput::open(Platform& system, std::string_view name) {
     handle = system.files.standard_input_handle();
     owns_handle = false;
   } else {
-    if (!name_fits(name)) return kPathNotFound;
+    if (!name_fits(system.files, name)) return kPathNotFound;
     Handle opened;
     if (ErrorNumber e = system.files.open_read(name, opened); e != kOk) return e;
     handle = opened;

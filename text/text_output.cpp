@@ -79,7 +79,7 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
     handle = system.files.standard_output_handle();
     owns_handle = false;
   } else {
-    if (!name_fits(name)) return kPathNotFound;
+    if (!name_fits(system.files, name)) return kPathNotFound;
     Handle opened;
     if (ErrorNumber e = system.files.create(name, opened, created); e != kOk) return e;
     handle = opened;

@@ -25,7 +25,9 @@ bool wait_for_input(HANDLE in) {
   }
 }
 
-Key plain(KeyKind kind) { return Key{kind, 0, {}}; }
+Key plain(KeyKind kind) {
+  return Key{kind, 0, {}};
+}
 
 }  // namespace
 
@@ -101,15 +103,20 @@ void Win32Console::write(std::string_view text) {
   }
 }
 
+// The rows the window shows are blanked, whole, and the cursor goes to the
+// window's top left corner; the rows above it, the scroll-back, stay as
+// they are, as a terminal's clearing keeps them.
 void Win32Console::clear() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!console_ || !GetConsoleScreenBufferInfo(out_, &info)) return;
-  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  COORD origin{0, 0};
+  SMALL_RECT window = info.srWindow;
+  DWORD rows = static_cast<DWORD>(window.Bottom - window.Top + 1);
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * rows;
+  COORD top{0, window.Top};
   DWORD n;
-  FillConsoleOutputCharacterW(out_, L' ', cells, origin, &n);
-  FillConsoleOutputAttribute(out_, attribute_, cells, origin, &n);
-  SetConsoleCursorPosition(out_, origin);
+  FillConsoleOutputCharacterW(out_, L' ', cells, top, &n);
+  FillConsoleOutputAttribute(out_, attribute_, cells, top, &n);
+  SetConsoleCursorPosition(out_, COORD{window.Left, window.Top});
 }
 
 void Win32Console::set_color(int color) {
@@ -153,7 +160,9 @@ void Win32Console::wait_for_key() {
   }
 }
 
-bool Win32Console::break_pending() { return break_requested(); }
+bool Win32Console::break_pending() {
+  return break_requested();
+}
 
 void Win32Console::discard_typeahead() {
   if (console_) FlushConsoleInputBuffer(in_);

@@ -14,6 +14,28 @@ ErrorNumber last_error() {
   return dos_error_from_win32(GetLastError());
 }
 
+// The name as the system's file functions take it. A name too long for the
+// old limit of MAX_PATH characters becomes a whole path with the prefix
+// "\\?\" ("\\?\UNC\" for a share), which lifts that limit; a shorter one,
+// and one that has the prefix already, is left as it is.
+std::wstring system_name(std::string_view name) {
+  std::wstring wide = wide_from_utf8(name);
+  // The longest name of a folder that still takes the 8.3 name of a file.
+  constexpr std::size_t kShortName = MAX_PATH - 12;
+  if (wide.size() < kShortName || wide.rfind(L"\\\\?\\", 0) == 0 ||
+      wide.rfind(L"\\\\.\\", 0) == 0) {
+    return wide;
+  }
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  DWORD n = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return wide;
+  full.resize(n);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.index[0] == b.index[0] && a.index[1] == b.index[1] &&
          (a.volume == b.volume || a.volume == 0 || b.volume == 0);
@@ -105,7 +127,7 @@ Handle Win32FileSystem::keep(HANDLE file) {
 
 ErrorNumber Win32FileSystem::open_read(std::string_view name, Handle& handle) {
   // A directory cannot be opened this way: the system refuses it with 5.
-  HANDLE file = CreateFileW(wide_from_utf8(name).c_str(), GENERIC_READ, kShareAll, nullptr,
+  HANDLE file = CreateFileW(system_name(name).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   handle = keep(file);
@@ -149,7 +171,7 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool&
   // Others may read the output while it is written, not write it. An
   // existing file of one name is replaced by a new file made beside it;
   // any other is opened as it is, to be cut by truncate.
-  std::wstring wide = wide_from_utf8(name);
+  std::wstring wide = system_name(name);
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -38,6 +38,9 @@ class Win32FileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber put_output_in_place() override;
   void discard_output() override;
   void keep_written_output() override;
+  // Names of any length the system takes: a long one is given to it as a
+  // whole path with the prefix "\\?\", up to 32,767 UTF-16 characters.
+  bool takes_long_names() const override { return true; }
 
  private:
   // The system's handle behind a number: the three standard handles, then

@@ -9,21 +9,30 @@
 
 namespace txt2 {
 
+// Shown where the program's console closes with it, before the wait.
+constexpr std::string_view kCloseAfterKey = "\r\nNacisnij klawisz, aby zamknac okno\r\n";
+
 class Win32Process : public Process {
  public:
-  explicit Win32Process(Console& console) : console_(console) {}
+  Win32Process(Console& console, bool console_present)
+      : console_(console), console_present_(console_present) {}
   [[nodiscard]] ErrorNumber write_standard_output(std::string_view text) override;
   void write_standard_error(std::string_view text) override;
   [[noreturn]] void exit(int code) override;
   [[noreturn]] void exit_by_break() override;
+  // At the end of a run that the break did not end: where the console is
+  // the program's own, and would close with it, waits for a key.
+  void wait_if_console_closes();
 
  private:
   Console& console_;
+  bool console_present_;
 };
 
 class Win32Platform {
  public:
   Win32Platform();
+  ~Win32Platform();
   Platform& platform() { return platform_; }
 
  private:

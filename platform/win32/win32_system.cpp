@@ -1,5 +1,6 @@
 // The running system on Windows.
 #include <windows.h>
+// Needs windows.h first.
 #include <shellapi.h>
 
 #include <string>
@@ -27,11 +28,10 @@ CommandLine::CommandLine(int, char**) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 0; i < count; ++i) words.push_back(utf8_from_wide(wide[i]));
   LocalFree(wide);
-  // "/?" as the only word asks for help, as it does of Windows' own programs.
-  if (words.size() == 2 && words[1] == "/?") words[1] = "--help";
   for (const std::string& word : words) pointers.push_back(word.c_str());
   argc_ = static_cast<int>(pointers.size());
   argv_ = pointers.data();
+  slash_options_ = true;
 }
 
 }  // namespace txt2

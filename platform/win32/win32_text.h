@@ -15,4 +15,8 @@ std::string utf8_from_wide(std::wstring_view text);
 // next bytes complete (0 to 3).
 std::size_t unfinished_utf8(std::string_view text);
 
+// The text with Windows' line ends: each LF that no CR comes before becomes
+// CR LF.
+std::string with_crlf(std::string_view text);
+
 }  // namespace txt2
