@@ -174,7 +174,6 @@ FAILURES = [
     ("missing file", ["nope.txt", "o"]),
     ("missing directory", ["nodir/x.txt", "o"]),
     ("directory as input", ["sub", "o"]),
-    ("overlong name", ["n" * 300, "o"]),
     ("directory as output", ["in.txt", "sub"]),
     ("output in a missing directory", ["in.txt", "nodir/o"]),
     ("output is the input", ["in.txt", "./in.txt"]),
@@ -351,6 +350,70 @@ def test_console_dialogue_edits_answers_and_reports(work):
                               "Konwersja zostala zakonczona pomyslnie."]
     assert (work / "łódź.bat").read_bytes() == \
         b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
+
+
+# Runs a command line at a console whose screen buffer holds 300 rows, the
+# window on the last 20, each row marked first; then writes to rows.txt how
+# many rows above the window kept their marks, and the window's first row.
+SCROLL_BACK_HELPER = r"""
+#include <windows.h>
+#include <stdio.h>
+#include <wchar.h>
+int main(void) {
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+  COORD size = {80, 300};
+  SMALL_RECT window = {0, 280, 79, 299};
+  if (!SetConsoleScreenBufferSize(out, size) || !SetConsoleWindowInfo(out, TRUE, &window))
+    return 2;
+  for (SHORT row = 0; row < 300; ++row) {
+    wchar_t mark[16];
+    DWORD n;
+    COORD at = {0, row};
+    WriteConsoleOutputCharacterW(out, mark, swprintf(mark, 16, L"row %d", row), at, &n);
+  }
+  STARTUPINFOW start = {sizeof start};
+  PROCESS_INFORMATION process;
+  wchar_t* line = wcsstr(GetCommandLineW(), L" -- ") + 4;
+  if (!CreateProcessW(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &start, &process)) return 3;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  int kept = 0;
+  for (SHORT row = 0; row < 280; ++row) {
+    wchar_t got[16] = {0}, mark[16];
+    DWORD n;
+    COORD at = {0, row};
+    int length = swprintf(mark, 16, L"row %d", row);
+    ReadConsoleOutputCharacterW(out, got, length, at, &n);
+    kept += n == (DWORD)length && wmemcmp(got, mark, length) == 0;
+  }
+  char first[81] = {0};
+  DWORD n;
+  COORD top = {0, 280};
+  ReadConsoleOutputCharacterA(out, first, 80, top, &n);
+  FILE* rows = fopen("rows.txt", "w");
+  fprintf(rows, "%d\n%s\n", kept, first);
+  fclose(rows);
+  return 0;
+}
+"""
+
+
+def test_console_clearing_keeps_the_scroll_back(work):
+    # Only the window is cleared, as a terminal clears its screen; the rows
+    # above it stay.
+    need_compiler = subprocess.run(["which", "x86_64-w64-mingw32-gcc"], capture_output=True)
+    assert need_compiler.returncode == 0, "x86_64-w64-mingw32-gcc is not installed"
+    (work / "helper.c").write_text(SCROLL_BACK_HELPER)
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-o", str(work / "helper.exe"), str(work / "helper.c")],
+                   check=True, capture_output=True, timeout=120)
+    c = Console.__new__(Console)
+    c.start("wine", [str(work / "helper.exe"), "--", exe("txt2bat"), "in.txt", "out.bat"],
+            str(work), dict(os.environ, TERM="xterm"))
+    assert c.finish() == 0
+    kept, first = (work / "rows.txt").read_text().splitlines()[:2]
+    assert int(kept) == 280
+    assert first.strip() == "Konwerter plikow tekstowych na pliki BAT v 1.0"
+    assert (work / "out.bat").exists()
 
 
 def test_console_answer_holds_at_most_126_characters(work):
@@ -573,6 +636,20 @@ def test_names_of_any_length_windows_takes(tmp_path, folders, letters):
         posix = outcome([program(program_name), "in.txt", "out"] + pause_word(program_name),
                         deep, None)
         assert windows["files"][out] == posix["files"]["out"]
+
+
+@pytest.mark.parametrize("name", ["txt2com", "txt2bat"])
+def test_a_name_no_file_system_takes_is_the_systems_to_refuse(tmp_path, name):
+    # One folder's name of 300 letters, past the 255 that any file system
+    # takes: the system's own refusal, which Windows gives as 3 (a name too
+    # long) and Wine as 2, on the failure screen.
+    (tmp_path / "in.txt").write_bytes(b"x\r\n")
+    for args in (["n" * 300, "o"], ["in.txt", "ł" * 300]):
+        windows = outcome(["wine", exe(name), *args] + pause_word(name), tmp_path, None)
+        assert windows["exit code"] in (2, 3), args
+        assert windows["files"] == {"in.txt": b"x\r\n"}
+        shown = "Brak pliku :" if args[0] != "in.txt" else "Blad dysku lub plik "
+        assert shown.encode() in windows["stderr"]
 
 
 def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents):
