@@ -73,10 +73,8 @@ struct SlashOption {
   std::string_view option;
 };
 constexpr SlashOption kSlashOptions[] = {
-    {"exact", "--exact"},
-    {"codepage", kCodePageOption},
-    {"help", "--help"},
-    {"version", "--version"},
+    {"exact", "--exact"}, {"compact", "--compact"}, {"codepage", kCodePageOption},
+    {"help", "--help"},   {"version", "--version"},
 };
 
 bool same_letters(std::string_view a, std::string_view b) {

@@ -71,7 +71,8 @@ struct Arguments {
 // options. The first --help, --version or refused option decides the
 // request; the rest is not looked at. With `slash_options` (Windows), "/?"
 // anywhere before "--" asks for the help, and a known option may be spelled
-// the Windows way, with '/' and any case: "/exact", "/codepage:852" (or
+// the Windows way, with '/' and any case: "/exact", "/compact",
+// "/codepage:852" (or
 // "/codepage=852"), "/help", "/version"; any other word that begins with
 // '/' is a name.
 Arguments arguments_from(int argc, const char* const* argv, bool slash_options = false);

@@ -34,6 +34,7 @@ TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
   } cases[] = {
       {{"a.txt", "a.bat", "/exact"}, Request::kConvert, 0, true, {"a.txt", "a.bat"}},
       {{"/EXACT", "a.txt"}, Request::kConvert, 0, true, {"a.txt"}},
+      {{"a.txt", "A.COM", "0", "/compact"}, Request::kConvert, 0, false, {"a.txt", "A.COM", "0"}},
       {{"a.txt", "/codepage:852"}, Request::kConvert, 852, false, {"a.txt"}},
       {{"/codepage=437", "a.txt"}, Request::kConvert, 437, false, {"a.txt"}},
       {{"/CodePage", "866", "a.txt"}, Request::kConvert, 866, false, {"a.txt"}},
@@ -56,6 +57,8 @@ TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
     EXPECT_EQ(a.exact, c.exact) << shown;
     EXPECT_EQ(kept(a), c.names) << shown;
   }
+  EXPECT_TRUE(parse_windows({"a.txt", "/Compact"}).compact);
+  EXPECT_FALSE(parse_windows({"a.txt", "/compact:1"}).compact);
   // A value refused as "--codepage"'s would be.
   Arguments missing = parse_windows({"a.txt", "/codepage"});
   EXPECT_EQ(missing.refusal, Refusal::kMissingValue);

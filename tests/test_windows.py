@@ -606,16 +606,19 @@ def test_help_version_and_usage_end_their_lines_with_cr_lf(tmp_path):
         assert text.count(b"\r") == text.count(b"\n"), args
 
 
-@pytest.mark.parametrize("name", ["txt2bat", "txt2cpp"])
-@pytest.mark.parametrize("words", [["/exact"], ["/EXACT"]])
-def test_slash_exact_after_the_names_is_the_exact_option_on_windows(tmp_path, name, words):
+@pytest.mark.parametrize("name,option,slash", [("txt2bat", "--exact", "/exact"),
+                                               ("txt2cpp", "--exact", "/EXACT"),
+                                               ("txt2com", "--compact", "/compact")])
+def test_a_slash_option_after_the_names_is_that_option_on_windows(tmp_path, name, option, slash):
     text = {"in.txt": b"echo off\r\n  trzy  \r\n\tx%%y\r\n"}
-    posix, windows = both(tmp_path, name, ["in.txt", "out", "--exact"], text)
-    slash = wine_outcome(["wine", exe(name), "in.txt", "out", *words], tmp_path / "windows",
-                         None, posix)
-    assert slash == posix == windows
-    assert sorted(slash["files"]) == ["in.txt", "out"]
-    assert not os.path.exists("/exact")  # the drive's root, as a name would be
+    names = ["in.txt", "out"] + pause_word(name)
+    posix, windows = both(tmp_path, name, names + [option], text)
+    given = wine_outcome(["wine", exe(name), *names, slash], tmp_path / "windows", None, posix)
+    assert given == posix == windows
+    assert sorted(given["files"]) == ["in.txt", "out"]
+    plain = outcome([program(name), *names], tmp_path / "posix", None)
+    assert plain["files"]["out"] != posix["files"]["out"]  # the option changes the file
+    assert not os.path.exists(slash.lower())  # the drive's root, as a name would be
 
 
 @pytest.mark.parametrize("folders,letters", [(5, 29), (10, 30)], ids=["145 letters", "300 letters"])
