@@ -645,14 +645,20 @@ def test_names_of_any_length_windows_takes(tmp_path, folders, letters):
 def test_a_name_no_file_system_takes_is_the_systems_to_refuse(tmp_path, name):
     # One folder's name of 300 letters, past the 255 that any file system
     # takes: the system's own refusal, which Windows gives as 3 (a name too
-    # long) and Wine as 2, on the failure screen.
+    # long) and Wine as 2. A text refused on the failure screen; an output
+    # when it is made or, where the new file beside it could be made, when
+    # it is put in place, as a run-time error.
     (tmp_path / "in.txt").write_bytes(b"x\r\n")
     for args in (["n" * 300, "o"], ["in.txt", "ł" * 300]):
         windows = outcome(["wine", exe(name), *args] + pause_word(name), tmp_path, None)
-        assert windows["exit code"] in (2, 3), args
+        code = windows["exit code"]
+        assert code in (2, 3), args
         assert windows["files"] == {"in.txt": b"x\r\n"}
-        shown = "Brak pliku :" if args[0] != "in.txt" else "Blad dysku lub plik "
-        assert shown.encode() in windows["stderr"]
+        if args[0] != "in.txt":
+            assert b"Brak pliku :" in windows["stderr"]
+        else:
+            assert b"Blad dysku lub plik " in windows["stderr"] or \
+                windows["stdout"] == b"Runtime error %03d at 0000:0000.\r\n" % code
 
 
 def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents):
