@@ -487,7 +487,10 @@ def test_a_random_signal_at_a_random_moment_leaves_the_old_output_or_the_whole_n
         elif existing:
             assert left == OLD, what
         else:
-            assert left is None or (len(left) % 128 == 0 and expected[name].startswith(left)), what
+            # A signal after the last write, before the rename, keeps the
+            # whole new output under its name.
+            assert left is None or left == expected[name] or (
+                len(left) % 128 == 0 and expected[name].startswith(left)), what
         assert os.listdir(work) in (["OUT"], []), what
 
 
