@@ -1,8 +1,9 @@
 /* The least a run can do under the programs' file rules: open the text and
- * create the output the way the programs do, read the whole text in
- * 128-byte calls, write the output's length in 128-byte calls, close both.
+ * create the output the way the programs do, read the whole text in calls
+ * of BLOCK bytes, write the output's length in calls of BLOCK bytes, close
+ * both.
  *
- *     floor TEXT OUTPUT TEXT_BYTES OUTPUT_BYTES [reopen]
+ *     floor TEXT OUTPUT TEXT_BYTES OUTPUT_BYTES BLOCK [reopen]
  *
  * A line converter streams: it writes an output block as soon as it is
  * full, so the output's blocks are written between the reads, each as soon
@@ -16,8 +17,6 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { kBlock = 128 };
-
 static int open_text(const char *name) { return open(name, O_RDONLY | O_CLOEXEC); }
 
 static int create_output(const char *name) {
@@ -25,8 +24,10 @@ static int create_output(const char *name) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5 && argc != 6) return 2;
-  int reopen = argc == 6 && strcmp(argv[5], "reopen") == 0;
+  if (argc != 6 && argc != 7) return 2;
+  int reopen = argc == 7 && strcmp(argv[6], "reopen") == 0;
+  long long block_size = atoll(argv[5]);
+  if (block_size <= 0) return 2;
   int in = open_text(argv[1]);
   int out = create_output(argv[2]);
   if (reopen) {
@@ -37,20 +38,21 @@ int main(int argc, char **argv) {
   }
   if (in < 0 || out < 0) return 1;
   long long text = atoll(argv[3]), output = atoll(argv[4]), read_so_far = 0, written = 0;
-  char block[kBlock] = {0};
+  char *block = calloc(1, (size_t)block_size);
+  if (block == NULL) return 1;
   ssize_t n;
-  while ((n = read(in, block, sizeof block)) > 0) {
+  while ((n = read(in, block, (size_t)block_size)) > 0) {
     read_so_far += n;
     if (reopen || text <= 0) continue;
     /* Whole blocks only: the last, short one goes when the text has ended. */
     long long due = output / text * read_so_far + output % text * read_so_far / text;
-    for (; written + kBlock <= due; written += kBlock) {
-      if (write(out, block, kBlock) < 0) return 1;
+    for (; written + block_size <= due; written += block_size) {
+      if (write(out, block, (size_t)block_size) < 0) return 1;
     }
   }
-  for (; written < output; written += kBlock) {
+  for (; written < output; written += block_size) {
     long long left = output - written;
-    if (write(out, block, left < kBlock ? (size_t)left : kBlock) < 0) return 1;
+    if (write(out, block, (size_t)(left < block_size ? left : block_size)) < 0) return 1;
   }
   return close(in) != 0 || close(out) != 0;
 }

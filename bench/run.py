@@ -1,25 +1,35 @@
 #!/usr/bin/python3
-"""Measures the seven programs beside the floor their file rules set and
-beside cat, sed and awk, at a small text and at the largest text each
-program takes.
+"""Measures the seven programs beside the tools a user would pick instead
+(mawk, GNU sed, unix2dos -n, cat) and beside the floor their file rules set,
+on real prose, on Polish prose with --codepage=852, on the largest text every
+program takes and on a text of 100 bytes.
 
-The floor (bench/floor.c) is one process that opens the text and creates the
-output as the programs do (txt2com opens both a second time), reads the whole
-text in 128-byte calls and writes the output's length in 128-byte calls: the
-least any program that keeps the rules can do. For a line converter it writes
-each output block between the reads, as soon as the text read so far is worth
-it, since a line converter writes a block once it is full; for txt2com it
-writes after the last read, as txt2com writes its image. The sed and awk lines
-of a line converter write the very bytes the program writes (checked); those
-of txt2com wrap each character of a line in the same six-byte record. Every
-command is started by bench/timed_run.c, which empties the output file before
-each run, outside the timed span, so that no command pays for truncating a
-large file. Runs are interleaved, so drift hits all alike; the times are
-medians, the ratios the medians of the ratios within each round.
+The texts, built from fixed copies in bench/texts/ (LF line ends, as texts
+are saved here):
+  prose     the GPL-3 repeated to 1 MB (lines of 52 bytes on average)
+  polish    a Polish prose text (UTF-8) repeated to 1 MB, for --codepage=852
+  largest   32759 lines of 255 characters: with txt2cpp's 8 fixed lines the
+            report reaches 32767, the most every line converter takes
+  small     100 bytes, five lines
+  com-max   the largest text txt2com takes at pause 0 (its COM image limit)
+
+Every run of a program must end with 0, or the benchmark stops. The mawk and
+sed lines write the very bytes the program writes, and unix2dos -n the text
+with CR LF line ends (each checked once, with cmp): peers doing the same work.
+The floor (bench/floor.c) is one process that opens and creates the files as
+the programs do and reads the text and writes the output's length in the
+programs' blocks (64 KiB for regular files). Every command is started by
+bench/timed_run.c, which keeps to one processor, empties the output file
+before each run outside the timed span, and reports the wall time and the
+peak resident size. Runs are interleaved, forwards and backwards by turns, so
+drift hits all alike; times are medians, ratios the medians of the ratios
+within each round. Instructions a byte come from valgrind's callgrind, read
+and write calls from strace -c.
 
     bench/run.py [BUILD_DIR] [ROUNDS]
 """
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -31,9 +41,14 @@ ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 SMALL_ROUNDS = 20 * ROUNDS
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.path.abspath(os.path.join(BUILD, "programs"))
-SED = shutil.which("sed")
-AWK = shutil.which("awk")
-CAT = shutil.which("cat")
+TOOLS = {name: shutil.which(name) for name in ("mawk", "sed", "unix2dos", "cat")}
+if not all(TOOLS.values()):
+    sys.exit("bench/run.py needs " + ", ".join(n for n, p in TOOLS.items() if not p)
+             + " (Debian: mawk, sed, dos2unix, coreutils)")
+VALGRIND = shutil.which("valgrind")
+STRACE = shutil.which("strace")
+ENV = dict(os.environ, LC_ALL="C")
+BLOCK = 64 * 1024  # what the programs read and write regular files in
 
 # What the line converters write: header lines, the line's prefix and
 # suffix, the form of an empty line, footer lines.
@@ -49,12 +64,12 @@ FORMATS = {
     "txt2kvt": ([], "PiszL ", "", "Pisz", ["koniec"]),
     "txt2log": (["@echo off"], "PISZ [", "]", None, []),
 }
-# The programs as the build lists them beside them.
 with open(os.path.join(BIN, "programs.txt"), encoding="ascii") as names:
     PROGRAMS = names.read().split()
 if sorted(PROGRAMS) != sorted(["txt2com"] + list(FORMATS)):
     sys.exit(f"bench/run.py knows the outputs of txt2com and {', '.join(FORMATS)}, "
              f"the build makes {', '.join(PROGRAMS)}")
+LINE_CONVERTERS = [p for p in PROGRAMS if p != "txt2com"]
 COM_RECORD = "\\xB4\\x02\\xB2&\\xCD\\x21"
 
 
@@ -75,8 +90,6 @@ def sed_script(program):
 
 
 def awk_script(program):
-    if program == "txt2com":
-        return f'{{ gsub(/./, "{COM_RECORD}"); print }}'
     header, prefix, suffix, empty, footer = FORMATS[program]
     lit = lambda s: '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
     line = f"substr({lit(prefix)} $0 {lit(suffix)}, 1, 255)"
@@ -87,17 +100,26 @@ def awk_script(program):
     return f'BEGIN {{ {begin} }} {{ sub(/\\r$/, ""); print {line} }} END {{ {end} }}'
 
 
+def repeated(data, size):
+    return data * -(-size // len(data))
+
+
 def make_inputs(folder):
-    line = (b"Ala ma kota, a kot ma Ale. " * 10)[:255] + b"\r\n"
+    with open(os.path.join(HERE, "texts", "GPL-3"), "rb") as f:
+        licence = f.read()
+    with open(os.path.join(HERE, "texts", "polska-proza.txt"), "rb") as f:
+        polish = f.read()
+    line = (b"Ala ma kota, a kot ma Ale. " * 10)[:255] + b"\n"
     inputs = {
-        # 100 bytes: five lines of 18 characters.
-        "small": b"Ala ma kota i psa\x21\r\n" * 5,
-        # The most a line converter takes: 32767 lines of 255 characters.
-        "lines-max": line * 32767,
-        # The most txt2com takes at pause 0: 10,836 records of 6 bytes and
-        # the end record fill 65,020 of the 65,024 bytes a COM image may have.
-        "com-max": (line * 43)[:10836],
+        "prose": repeated(licence, 1 << 20),
+        "polish": repeated(polish, 1 << 20),
+        "largest": line * 32759,
+        "small": b"Ala ma kota i psa\x21\n" * 5 + b"Ola!\n",
+        # 10,836 records of 6 bytes and the end record fill 65,020 of the
+        # 65,024 bytes a COM image may have.
+        "com-max": (line.replace(b"\n", b"\r\n") * 43)[:10836],
     }
+    assert len(inputs["small"]) == 100
     paths = {}
     for name, data in inputs.items():
         paths[name] = os.path.join(folder, name + ".txt")
@@ -115,28 +137,47 @@ def build_tools(folder):
     return tools
 
 
+class Command:
+    """One thing timed: `key` names it in the tables; `argv` runs it, its
+    standard output the output file when `to_stdout`, else the null device."""
+
+    def __init__(self, key, argv, to_stdout):
+        self.key, self.argv, self.to_stdout = key, argv, to_stdout
+
+
 def run_plan(tools, folder, commands, rounds):
-    """commands: [(key, output, to_stdout, argv)]; gives {key: [(ns, kib)]}."""
+    """Gives {key: [(ns, kib)]}, a sample a round, each command's runs in order."""
     plan = os.path.join(folder, "plan")
+    outputs = [os.path.join(folder, f"out-{i}") for i in range(len(commands))]
     with open(plan, "w") as f:
-        for _, output, to_stdout, argv in commands:
-            f.write("".join(word + "\0" for word in [output, "stdout" if to_stdout else "named"]
-                            + argv + [""]))
+        for c, output in zip(commands, outputs):
+            argv = [output if word == "{out}" else word for word in c.argv]
+            f.write("".join(word + "\0" for word in
+                            [output, "stdout" if c.to_stdout else "named"] + argv + [""]))
     result = subprocess.run([tools["timed_run"], str(rounds), plan], check=True,
-                            capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
+                            capture_output=True, text=True, env=ENV)
     samples = {}
     for row in result.stdout.split("\n"):
         if not row:
             continue
         number, ns, kib, status, _ = map(int, row.split())
-        key, output, _, argv = commands[number]
-        # 32767 lines is the most a line converter takes; with its fixed lines
-        # the report number passes 32767 and the run ends with error 215 after
-        # the output file is complete, which is what is measured.
-        if status not in (0, 215) or (status == 215 and key[0] != "program"):
-            sys.exit(f"{argv} ended with {status}")
-        samples.setdefault(key, []).append((ns, kib))
+        if status != 0:
+            sys.exit(f"{commands[number].argv} ended with {status}")
+        samples.setdefault(commands[number].key, []).append((ns, kib))
+    for output in outputs:
+        os.unlink(output)
     return samples
+
+
+def run_once(command, output):
+    argv = [output if word == "{out}" else word for word in command.argv]
+    with open(output, "wb") as out, open(os.devnull, "wb") as null:
+        r = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out if command.to_stdout else null,
+                           stderr=null, env=ENV, start_new_session=True)
+    if r.returncode != 0:
+        sys.exit(f"{argv} ended with {r.returncode}")
+    with open(output, "rb") as f:
+        return f.read()
 
 
 def median_ms(samples):
@@ -149,126 +190,214 @@ def median_ratio(a, b):
     return statistics.median(x / y for (x, _), (y, _) in zip(a, b))
 
 
-def median_mib(samples):
-    return statistics.median(kib for _, kib in samples) / 1024
+def peak_mib(samples):
+    return max(kib for _, kib in samples) / 1024
+
+
+def instructions(argv, folder):
+    """The instructions a run executes (callgrind), or None without valgrind."""
+    if VALGRIND is None:
+        return None
+    log = os.path.join(folder, "callgrind.log")
+    with open(os.devnull, "wb") as null:
+        subprocess.run([VALGRIND, "--tool=callgrind", f"--log-file={log}",
+                        f"--callgrind-out-file={os.path.join(folder, 'callgrind.out')}"] + argv,
+                       stdin=subprocess.DEVNULL, stdout=null, stderr=null, env=ENV,
+                       start_new_session=True)
+    with open(log) as f:
+        found = re.search(r"Collected : (\d+)", f.read())
+    return int(found.group(1)) if found else None
+
+
+def read_write_calls(argv, folder):
+    """The read and write calls of a run (strace -c), or None without strace."""
+    if STRACE is None:
+        return None
+    summary = os.path.join(folder, "strace.txt")
+    with open(os.devnull, "wb") as null:
+        subprocess.run([STRACE, "-f", "-c", "-o", summary, "-e", "trace=read,write"] + argv,
+                       stdin=subprocess.DEVNULL, stdout=null, stderr=null, env=ENV,
+                       start_new_session=True)
+    calls = 0
+    with open(summary) as f:
+        for row in f:
+            words = row.split()
+            if words and words[-1] in ("read", "write"):
+                calls += int(words[3])
+    return calls
 
 
 def main():
     work = tempfile.mkdtemp(prefix="txt2-bench-")
     tools = build_tools(work)
-    inputs = make_inputs(work)
-    largest = {p: inputs["com-max" if p == "txt2com" else "lines-max"] for p in PROGRAMS}
+    texts = make_inputs(work)
+    size = {name: os.path.getsize(path) for name, path in texts.items()}
 
-    def command(kind, program, text, output):
-        if kind == "program":
-            return False, [os.path.join(BIN, program), text, output] + (["0"] if program == "txt2com" else [])
-        if kind == "floor":
-            # txt2com opens both files a second time before it reads.
-            reopen = ["reopen"] if program == "txt2com" else []
-            return False, [tools["floor"], text, output, str(os.path.getsize(text)),
-                           str(sizes[(program, text)])] + reopen
-        if kind == "cat":
-            return True, [CAT, text]
-        if kind == "sed":
-            return True, [SED] + sed_script(program) + [text]
-        return True, [AWK, awk_script(program), text]
+    def program(name, text, *options):
+        pause = ["0"] if name == "txt2com" else []
+        return Command((name + "".join(" " + o for o in options), text),
+                       [os.path.join(BIN, name), *options, texts[text], "{out}", *pause], False)
 
-    # Reference outputs: their lengths for the floor, their bytes to check
-    # the sed and awk lines against.
-    sizes = {}
-    out = os.path.join(work, "out")
-    for program in PROGRAMS:
-        for text in (inputs["small"], largest[program]):
-            to_stdout, argv = command("program", program, text, out)
-            run_plan(tools, work, [(("program",), out, to_stdout, argv)], 1)
-            with open(out, "rb") as f:
-                reference = f.read()
-            sizes[(program, text)] = len(reference)
-            if program == "txt2com":
-                continue
-            for kind in ("sed", "awk"):
-                to_stdout, argv = command(kind, program, text, out)
-                run_plan(tools, work, [((kind,), out, to_stdout, argv)], 1)
-                with open(out, "rb") as f:
-                    if f.read() != reference:
-                        print(f"note: the {kind} line for {program} does not write the same bytes")
+    def peer(kind, name, text):
+        if kind == "mawk":
+            argv = [TOOLS["mawk"], awk_script(name), texts[text]]
+        elif kind == "sed":
+            argv = [TOOLS["sed"]] + sed_script(name) + [texts[text]]
+        elif kind == "unix2dos":
+            argv = [TOOLS["unix2dos"], "-q", "-n", texts[text], "{out}"]
+        else:
+            argv = [TOOLS["cat"], texts[text]]
+        keyed = name if kind in ("mawk", "sed") else ""
+        return Command((kind, keyed, text), argv, kind != "unix2dos")
 
-    def plan(kinds, text_of, programs=PROGRAMS):
-        commands = []
-        for program in programs:
-            text = text_of(program)
-            for kind in kinds:
-                key = (kind, "cat" if kind == "cat" else program, text)
-                if kind == "cat" and any(c[0] == key for c in commands):
-                    continue
-                output = os.path.join(work, f"out-{len(commands)}")
-                to_stdout, argv = command(kind, program, text, output)
-                commands.append((key, output, to_stdout, argv))
-        return commands
+    # What each program writes, for the floor and to check the peers by.
+    reference = {}
+    out = os.path.join(work, "reference")
+    for text in ("prose", "largest", "small"):
+        for name in LINE_CONVERTERS:
+            reference[(name, text)] = run_once(program(name, text), out)
+            for kind in ("mawk", "sed"):
+                if run_once(peer(kind, name, text), out) != reference[(name, text)]:
+                    sys.exit(f"the {kind} line for {name} does not write what {name} writes "
+                             f"on the {text} text")
+        with open(texts[text], "rb") as f:
+            dos = f.read().replace(b"\n", b"\r\n")
+        if run_once(peer("unix2dos", "", text), out) != dos:
+            sys.exit(f"unix2dos -n does not write the {text} text with CR LF line ends")
+    reference[("txt2com", "com-max")] = run_once(program("txt2com", "com-max"), out)
 
-    # The runs of a few milliseconds (every small text, and txt2com's largest
-    # text) are timed apart from the long ones, in rounds of their own.
-    kinds = ("program", "floor", "cat", "sed", "awk")
-    line_converters = [p for p in PROGRAMS if p != "txt2com"]
-    big = run_plan(tools, work, plan(kinds, lambda p: largest[p], line_converters), ROUNDS)
-    small = run_plan(tools, work, plan(("program", "floor", "cat", "sed"), lambda p: inputs["small"])
-                     + plan(kinds, lambda p: largest[p], ["txt2com"]), SMALL_ROUNDS)
-    big.update((key, runs) for key, runs in small.items() if key[2] == largest["txt2com"])
+    def floor(name, text):
+        reopen = ["reopen"] if name == "txt2com" else []
+        return Command(("floor", name, text),
+                       [tools["floor"], texts[text], "{out}", str(size[text]),
+                        str(len(reference[(name, text)])), str(BLOCK)] + reopen, False)
 
-    print("""\
-floor: one process (bench/floor.c, cc -O2) that opens the text and creates the output as
-the programs do (txt2com: twice, as it does), reads the text in 128-byte calls and writes
-the output's length in 128-byte calls: for a line converter each block between the reads
-once the text read is worth it, for txt2com after the last read. cat copies the text; the
-sed and awk lines of the line converters write the same bytes as the program, those of
-txt2com wrap each character of a line in its record. Every command writes over an
-existing empty file, in the C locale (LC_ALL=C: cat, sed and awk load no locale and match
-bytes, as the programs do), on the one processor the runner keeps to.""")
+    # The long runs: prose, Polish prose and the largest text.
+    big_plan = []
+    for text in ("prose", "largest"):
+        for name in LINE_CONVERTERS:
+            big_plan += [program(name, text), floor(name, text), peer("mawk", name, text),
+                         peer("sed", name, text)]
+        big_plan += [peer("unix2dos", "", text), peer("cat", "", text)]
+    for name in ("txt2bat", "txt2cpp"):
+        big_plan.append(program(name, "prose", "--exact"))
+    for name in ("txt2bat", "txt2kvt"):
+        big_plan += [program(name, "polish"), program(name, "polish", "--codepage=852")]
+    # The short runs: the small text, and txt2com's largest.
+    small_plan = []
+    for name in LINE_CONVERTERS:
+        small_plan += [program(name, "small"), peer("sed", name, "small")]
+    small_plan += [program("txt2com", "small"), program("txt2com", "com-max"),
+                   floor("txt2com", "com-max"), peer("cat", "", "small")]
+    big = run_plan(tools, work, big_plan, ROUNDS)
+    small = run_plan(tools, work, small_plan, SMALL_ROUNDS)
+    samples = {**big, **small}
+
+    def ratio(a, b):
+        return median_ratio(samples[a], samples[b])
+
+    host = subprocess.run(["uname", "-n"], capture_output=True, text=True).stdout.strip()
+    model = next((line.split(":", 1)[1].strip() for line in
+                  subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines()
+                  if line.startswith("Model name")), "?")
+    load = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+    print(f"machine: {host}, {model}")
+    print(f"load: {load}")
+    print(f"build: {BIN}")
+    print(f"texts: prose {size['prose']:,} bytes, polish {size['polish']:,} bytes (UTF-8), "
+          f"largest {size['largest']:,} bytes (32759 lines of 255), small {size['small']} bytes, "
+          f"com-max {size['com-max']:,} bytes")
+    print(f"{ROUNDS} interleaved rounds for the long runs, {SMALL_ROUNDS} for the short ones, "
+          f"on one processor; median ms, median ratios of a round")
+    marks = []
+
+    def mark(what, value, limit):
+        marks.append((what, value, limit))
+
+    for text in ("prose", "largest"):
+        print()
+        print(f"{text} text")
+        print(f"{'':8} {'ms':>7} {'x floor':>7} {'x mawk':>7} {'x sed':>7} {'x u2d':>7} "
+              f"{'x cat':>7} {'peak MiB':>8}")
+        for name in LINE_CONVERTERS:
+            key = (name, text)
+            row = f"{name:8} {median_ms(samples[key]):7.2f}"
+            for other in (("floor", name, text), ("mawk", name, text), ("sed", name, text),
+                          ("unix2dos", "", text), ("cat", "", text)):
+                row += f" {ratio(key, other):7.2f}"
+            print(row + f" {peak_mib(samples[key]):8.2f}")
+            mark(f"{name} {text} peak MiB", peak_mib(samples[key]), 1.5)
+            if name in ("txt2bat", "txt2kvt"):
+                for other, limit in (("mawk", 1.0), ("sed", 0.5)):
+                    mark(f"{name} {text} x {other}", ratio(key, (other, name, text)), limit)
+                mark(f"{name} {text} x unix2dos -n", ratio(key, ("unix2dos", "", text)), 0.7)
+        for kind, keyed in (("mawk", "txt2bat"), ("sed", "txt2bat"), ("unix2dos", ""),
+                            ("cat", "")):
+            key = (kind, keyed, text)
+            print(f"{kind:8} {median_ms(samples[key]):7.2f}{'':40} {peak_mib(samples[key]):8.2f}")
+
     print()
-    print(f"largest text, {ROUNDS} interleaved rounds: median times in ms, median ratios of a round;")
-    print(f"the line converters 32767 lines of 255 characters "
-          f"({os.path.getsize(inputs['lines-max']):,} bytes),")
-    print(f"txt2com {os.path.getsize(inputs['com-max']):,} bytes at pause 0 (the largest COM image), "
-          f"timed in the {SMALL_ROUNDS} rounds of the small text")
-    print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
-          f"{'sed':>8} {'x sed':>6} {'awk':>8} {'x awk':>6}")
-    for program in PROGRAMS:
-        text = largest[program]
-        p = median_ms(big[("program", program, text)])
-        row = f"{program:8} {p:8.2f}"
-        for kind in ("floor", "cat", "sed", "awk"):
-            others = big[(kind, "cat" if kind == "cat" else program, text)]
-            ratio = median_ratio(big[("program", program, text)], others)
-            row += f" {median_ms(others):8.2f} {ratio:{7 if kind == 'floor' else 6}.2f}"
-        print(row)
+    print("options, against the same program without them")
+    print(f"{'':30} {'ms':>7} {'x default':>9} {'peak MiB':>8}")
+    for name, text, option, limit in (("txt2bat", "prose", "--exact", 1.5),
+                                      ("txt2cpp", "prose", "--exact", 1.5),
+                                      ("txt2bat", "polish", "--codepage=852", 2.0),
+                                      ("txt2kvt", "polish", "--codepage=852", 2.0)):
+        key = (f"{name} {option}", text)
+        r = ratio(key, (name, text))
+        print(f"{name + ' ' + option + ' ' + text:30} {median_ms(samples[key]):7.2f} {r:9.2f} "
+              f"{peak_mib(samples[key]):8.2f}")
+        mark(f"{name} {option} {text} x default", r, 1.3)
+        mark(f"{name} {option} {text} peak MiB", peak_mib(samples[key]), limit)
 
     print()
-    print(f"small text ({os.path.getsize(inputs['small'])} bytes), {SMALL_ROUNDS} interleaved rounds: "
-          f"median times in ms, median ratios of a round")
-    print(f"{'':8} {'program':>8} {'floor':>8} {'x floor':>7} {'cat':>8} {'x cat':>6} "
-          f"{'sed':>8} {'x sed':>6}")
-    text = inputs["small"]
-    for program in PROGRAMS:
-        p = median_ms(small[("program", program, text)])
-        row = f"{program:8} {p:8.3f}"
-        for kind in ("floor", "cat", "sed"):
-            others = small[(kind, "cat" if kind == "cat" else program, text)]
-            ratio = median_ratio(small[("program", program, text)], others)
-            row += f" {median_ms(others):8.3f} {ratio:{7 if kind == 'floor' else 6}.2f}"
-        print(row)
+    print(f"small text ({size['small']} bytes)")
+    print(f"{'':8} {'ms':>7} {'x cat':>7} {'x sed':>7} {'peak MiB':>8}")
+    for name in LINE_CONVERTERS:
+        key = (name, "small")
+        c, s = ratio(key, ("cat", "", "small")), ratio(key, ("sed", name, "small"))
+        print(f"{name:8} {median_ms(samples[key]):7.3f} {c:7.2f} {s:7.2f} "
+              f"{peak_mib(samples[key]):8.2f}")
+        mark(f"{name} small x cat", c, 1.0)
+        mark(f"{name} small x sed", s, 0.7)
+    key = ("txt2com", "small")
+    print(f"{'txt2com':8} {median_ms(samples[key]):7.3f} {ratio(key, ('cat', '', 'small')):7.2f}")
+    key = ("txt2com", "com-max")
+    print(f"txt2com on com-max: {median_ms(samples[key]):.3f} ms, "
+          f"{ratio(key, ('floor', 'txt2com', 'com-max')):.2f} x floor, "
+          f"peak {peak_mib(samples[key]):.2f} MiB")
 
     print()
-    print("peak memory (max RSS), MiB, medians")
-    print(f"{'':8} {'small':>7} {'largest':>8}")
-    for program in PROGRAMS:
-        a = median_mib(small[("program", program, text)])
-        b = median_mib(big[("program", program, largest[program])])
-        print(f"{program:8} {a:7.2f} {b:8.2f}")
-    print(f"{'floor':8} {median_mib(small[('floor', 'txt2bat', text)]):7.2f} "
-          f"{median_mib(big[('floor', 'txt2bat', largest['txt2bat'])]):8.2f}")
-    for kind in ("cat", "sed"):
-        print(f"{kind:8} {median_mib(small[(kind, 'cat' if kind == 'cat' else 'txt2bat', text)]):7.2f} "
-              f"{median_mib(big[(kind, 'cat' if kind == 'cat' else 'txt2bat', largest['txt2bat'])]):8.2f}")
+    print("instructions a text byte (callgrind) and read and write calls (strace -c)")
+    print(f"{'':32} {'instr/B':>8} {'calls':>7}")
+    counted = [(name, text, ()) for text in ("prose", "largest") for name in LINE_CONVERTERS]
+    counted += [("txt2bat", "prose", ("--exact",)), ("txt2cpp", "prose", ("--exact",)),
+                ("txt2bat", "polish", ()), ("txt2bat", "polish", ("--codepage=852",))]
+    for name, text, options in counted:
+        c = program(name, text, *options)
+        argv = [out if w == "{out}" else w for w in c.argv]
+        n = instructions(argv, work)
+        calls = read_write_calls(argv, work)
+        label = " ".join((name,) + options + (text,))
+        print(f"{label:32} {n / size[text] if n else float('nan'):8.2f} "
+              f"{calls if calls is not None else '?':>7}")
+        if text == "largest" and calls is not None:
+            mark(f"{name} largest read and write calls", calls, 600)
+    for kind in ("mawk", "sed", "unix2dos"):
+        for text in ("prose", "largest"):
+            c = peer(kind, "txt2bat", text)
+            argv = [out if w == "{out}" else w for w in c.argv]
+            n = instructions(argv, work)
+            print(f"{kind + ' (txt2bat) ' + text:32} {n / size[text] if n else float('nan'):8.2f}")
+
+    print()
+    print("marks")
+    failed = 0
+    for what, value, limit in marks:
+        ok = value <= limit
+        failed += not ok
+        print(f"{'ok  ' if ok else 'MISS'} {what:42} {value:8.2f} (at most {limit})")
+    print(f"{len(marks) - failed} of {len(marks)} marks met")
     shutil.rmtree(work)
 
 

@@ -30,7 +30,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kMaxCommands = 64, kMaxWords = 32 };
+enum { kMaxCommands = 128, kMaxWords = 32 };
 
 struct command {
   char *output;
