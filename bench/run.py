@@ -26,7 +26,9 @@ drift hits all alike; times are medians, ratios the medians of the ratios
 within each round. Instructions a byte come from valgrind's callgrind, read
 and write calls from strace -c.
 
-    bench/run.py [BUILD_DIR] [ROUNDS]
+    bench/run.py [BUILD_DIR] [ROUNDS] [times]
+
+With "times" the instructions and calls are not counted (a quicker run).
 """
 import os
 import re
@@ -38,6 +40,7 @@ import tempfile
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+COUNTS = sys.argv[3:4] != ["times"]
 SMALL_ROUNDS = 20 * ROUNDS
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.path.abspath(os.path.join(BUILD, "programs"))
@@ -373,7 +376,7 @@ def main():
     counted = [(name, text, ()) for text in ("prose", "largest") for name in LINE_CONVERTERS]
     counted += [("txt2bat", "prose", ("--exact",)), ("txt2cpp", "prose", ("--exact",)),
                 ("txt2bat", "polish", ()), ("txt2bat", "polish", ("--codepage=852",))]
-    for name, text, options in counted:
+    for name, text, options in counted if COUNTS else []:
         c = program(name, text, *options)
         argv = [out if w == "{out}" else w for w in c.argv]
         n = instructions(argv, work)
@@ -383,8 +386,8 @@ def main():
               f"{calls if calls is not None else '?':>7}")
         if text == "largest" and calls is not None:
             mark(f"{name} largest read and write calls", calls, 600)
-    for kind in ("mawk", "sed", "unix2dos"):
-        for text in ("prose", "largest"):
+    for kind in ("mawk", "sed", "unix2dos") if COUNTS else []:
+        for text in ("prose",) if kind == "sed" else ("prose", "largest"):
             c = peer(kind, "txt2bat", text)
             argv = [out if w == "{out}" else w for w in c.argv]
             n = instructions(argv, work)

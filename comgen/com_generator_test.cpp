@@ -300,7 +300,7 @@ TEST(CompactImage, TheLargestTypesItsLastCharacterAndEndsCleanly) {
   }
 }
 
-TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocks) {
+TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocksToADeviceAndWholeToAFile) {
   for (bool device : {false, true}) {
     FakePlatform fake;
     fake.files.files["in.txt"] = std::string(1000, 'x');
@@ -308,6 +308,7 @@ TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocks) {
     ASSERT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 0);
     std::vector<std::size_t> expected(6004 / 128, 128);
     expected.push_back(6004 % 128);
+    if (!device) expected = {6004};  // less than a large block
     EXPECT_EQ(fake.files.write_sizes, expected) << device;
     EXPECT_EQ(fake.files.files["out.com"].size(), 6004u);
   }
@@ -316,6 +317,7 @@ TEST(ComGenerator, TheImageIsHandedOverIn128ByteBlocks) {
 TEST(ComGenerator, ABreakWhileTheTextIsReadLeavesTheOutputEmpty) {
   FakePlatform fake;
   fake.files.files["in.txt"] = std::string(1000, 'x');
+  fake.files.read_chunk = 128;                // a pipe that gives 128 bytes a read
   fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
   fake.files.read_fail_after = 2;
   fake.files.on_read_error = [&] { fake.console.break_flag = true; };

@@ -47,6 +47,8 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity, const A
   clear_screen(platform);
   show_after_break_check(platform, BoundedString::join({identity.title, "\r\n\r\n"}));
 
+  files.input.room = &files.input_room;
+  files.output.room = &files.output_room;
   files.input_name =
       obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);
   if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {

@@ -22,7 +22,8 @@ constexpr unsigned kOutputFailureToneMs = 100;
 constexpr int kFailureColor = 5;
 
 // Both names exactly as given, and both files open. A name is a view of
-// its argument, or of the answer typed for it, kept here.
+// its argument, or of the answer typed for it, kept here; so is the room
+// in which a regular file or a pipe is read or written in large blocks.
 struct ConversionFiles {
   std::string_view input_name;
   std::string_view output_name;
@@ -30,6 +31,8 @@ struct ConversionFiles {
   BoundedString output_answer;
   TextInput input;
   TextOutput output;
+  InputRoom input_room;
+  OutputRoom output_room;
 };
 
 // Runs the front end up to the conversion. Returns 0 when `files` are ready;

@@ -12,9 +12,18 @@ namespace txt2 {
 namespace {
 
 Platform* g_platform = nullptr;
+TextOutput* g_output = nullptr;  // the output of the run, while it lasts
+
+struct RunOutput {
+  explicit RunOutput(TextOutput& output) { g_output = &output; }
+  ~RunOutput() { g_output = nullptr; }
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
+};
 
 // A text of the run that cannot grow: the run-time error rule with 8.
 void end_without_memory() {
+  if (g_output != nullptr) g_output->hand_over_whole_blocks();
   report_runtime_error(*g_platform, kInsufficientMemory);
   g_platform->process.exit(kInsufficientMemory);
 }
@@ -72,6 +81,7 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
     files.input.decoder = &decoder;
   }
   TextInput keyboard = console_input(platform);
+  RunOutput run_output(files.output);
   if (int code = run_front_end(platform, identity, arguments, keyboard, files); code != 0) {
     return code;
   }
@@ -84,6 +94,9 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
   if (error == kOk) error = platform.files.put_output_in_place();
   if (error == kBreakInterrupted && platform.console.break_pending()) end_by_break(platform);
   if (error != kOk) {
+    // The file holds every whole block written before the error, however
+    // large the blocks it is written in.
+    files.output.hand_over_whole_blocks();
     return report_runtime_error(platform, error, names_standard_handle(files.output_name));
   }
   return 0;

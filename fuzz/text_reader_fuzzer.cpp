@@ -53,8 +53,11 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // The first byte sets how many bytes one read call yields (a pipe gives
-  // fewer than asked), the second how many operations come from the script.
+  // fewer than asked) and, by its top bit, whether the file is read into
+  // room for large blocks; the second how many operations come from the
+  // script.
   std::size_t chunk = data[0] % 128 + 1;
+  const bool large = (data[0] & 0x80) != 0;
   std::size_t script = std::min<std::size_t>(data[1], size - 2);
   const std::uint8_t* ops = data + 2;
   std::string text(reinterpret_cast<const char*>(data + 2 + script), size - 2 - script);
@@ -62,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   txt2::FakePlatform fake;
   fake.files.files["f"] = text;
   fake.files.read_chunk = chunk;
+  static txt2::InputRoom room;
   txt2::TextInput input;
+  if (large) input.room = &room;
   check(input.open(fake.platform, "f") == 0);
   Model model{text};
   for (std::size_t i = 0; i < script + 8; ++i) {

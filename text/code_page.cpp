@@ -1,7 +1,12 @@
 #include "text/code_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "strings/utf8.h"
 
@@ -68,8 +73,33 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
                     return a.code_point == b.code_point;
                   }) -
       page.high.data());
+  for (char32_t c = kAsciiEnd; c < page.two_byte.size(); ++c) {
+    std::uint8_t byte = 0;
+    std::string_view form = form_of(page, c, byte);
+    if (form.size() == 1) page.two_byte[c] = static_cast<std::uint8_t>(form[0]);
+  }
   return true;
 }
+
+namespace {
+
+// How many of at[0..most) are ASCII, from the first on.
+std::size_t ascii_run(const std::uint8_t* at, std::size_t most) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: the top bit of each byte tells.
+  for (; n + 16 <= most; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n));
+    if (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0) {
+      return n + static_cast<std::size_t>(__builtin_ctz(high));
+    }
+  }
+#endif
+  while (n < most && at[n] < kAsciiEnd) ++n;
+  return n;
+}
+
+}  // namespace
 
 Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
                             bool input_ends, std::uint8_t* out, std::size_t room) {
@@ -78,14 +108,35 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     const std::uint8_t* at = in + done.consumed;
     // Runs of ASCII are copied as they are.
     if (*at < kAsciiEnd) {
-      std::size_t n = 0;
+#if defined(__SSE2__)
+      // Sixteen bytes stored at once, where there is room for them: those
+      // past the ASCII run are written over next, or lie past the bytes given.
+      if (size - done.consumed >= 16 && room - done.produced >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done.produced), v);
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        std::size_t n = high != 0 ? static_cast<std::size_t>(__builtin_ctz(high)) : 16;
+        done.consumed += n;
+        done.produced += n;
+        continue;
+      }
+#endif
       std::size_t most = std::min(size - done.consumed, room - done.produced);
-      while (n < most && at[n] < kAsciiEnd) ++n;
+      std::size_t n = ascii_run(at, most);
       if (n == 0) break;  // no room
-      std::copy_n(at, n, out + done.produced);
+      std::memcpy(out + done.produced, at, n);
       done.consumed += n;
       done.produced += n;
       continue;
+    }
+    // A character of two bytes with a form of one: straight from the table.
+    if (at[0] >= 0xC2 && at[0] <= 0xDF && size - done.consumed >= 2 && (at[1] & 0xC0) == 0x80 &&
+        done.produced < room) {
+      if (std::uint8_t byte = page.two_byte[((at[0] & 0x1Fu) << 6) | (at[1] & 0x3Fu)]; byte != 0) {
+        out[done.produced++] = byte;
+        done.consumed += 2;
+        continue;
+      }
     }
     char32_t code_point = 0;
     std::size_t length = 0;

@@ -21,6 +21,10 @@ struct CodePage {
   };
   std::array<Entry, 128> high = {};
   std::size_t count = 0;
+  // The single byte written for each character of two UTF-8 bytes (U+0080
+  // to U+07FF): its own byte or a stand-in of one byte; 0 for the others,
+  // which take the way through `high`.
+  std::array<std::uint8_t, 0x800> two_byte = {};
 };
 
 // Builds the way back from the system's table. False when the table is no

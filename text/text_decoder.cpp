@@ -48,7 +48,8 @@ ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle,
     d.end -= d.start;
     d.start = 0;
     std::size_t read = 0;
-    if (ErrorNumber e = files.read(handle, d.raw + d.end, kDecoderReadSize, read); e != kOk) return e;
+    std::size_t ask = std::min(size, kDecoderReadSize);
+    if (ErrorNumber e = files.read(handle, d.raw + d.end, ask, read); e != kOk) return e;
     d.end += read;
     d.raw_ended = read == 0;
   }

@@ -4,19 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/blocks.h"
 #include "platform/files.h"
 #include "text/code_page.h"
 
 namespace txt2 {
 
-// The file is read in calls of this many bytes.
-constexpr std::size_t kDecoderReadSize = 128;
+// The file is read in calls of at most this many bytes.
+constexpr std::size_t kDecoderReadSize = kLargeBlockSize;
 
 // The file's bytes not yet converted: at most one read's worth and the start
 // of a character cut off before it.
 struct TextDecoder {
   const CodePage* page = nullptr;
-  std::uint8_t raw[kDecoderReadSize + 3] = {};
+  std::uint8_t raw[kDecoderReadSize + 3];  // only the bytes start..end are read
   std::size_t start = 0;
   std::size_t end = 0;
   bool raw_ended = false;      // the file gave no more bytes
@@ -28,7 +29,8 @@ struct TextDecoder {
 void restart(TextDecoder& decoder);
 
 // Fills `block` with up to `size` (at least 3) converted bytes, reading the
-// file one call of kDecoderReadSize bytes at a time when the bytes held are used up.
+// file one call of `size` bytes (at most kDecoderReadSize) at a time when
+// the bytes held are used up.
 // `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
 // after the bytes before them have been handed on.
 [[nodiscard]] ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,

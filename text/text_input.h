@@ -7,15 +7,20 @@
 #include <string_view>
 
 #include "strings/bounded_string.h"
+#include "text/blocks.h"
 #include "text/text_decoder.h"
 #include "platform/platform.h"
 
 namespace txt2 {
 
-constexpr std::size_t kBlockSize = 128;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kEndOfText = 0x1A;
+
+// Room for one large block, which the owner of a TextInput gives it.
+struct InputRoom {
+  alignas(64) std::uint8_t bytes[kLargeBlockSize + kScanSlack];
+};
 
 struct TextInput {
   enum class Source : std::uint8_t { kFile, kKeyboard };
@@ -49,13 +54,18 @@ struct TextInput {
   bool is_open = false;
   bool owns_handle = false;  // opened by name, released at close
   Handle handle = -1;
-  alignas(16) std::uint8_t block[kBlockSize] = {};  // read 16 bytes at a time for line ends
+  // Given before open: a file that is no device (a regular file, a pipe) is
+  // then read in large blocks there; the keyboard and devices always use
+  // `block`.
+  InputRoom* room = nullptr;
+  bool large = false;  // this open reads into the room
+  std::uint8_t block[kBlockSize + kScanSlack] = {};
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
-  // Which of the fetched bytes end a line (CR, LF, 0x1A), one bit each,
-  // found for the whole block when a line is first looked for in it.
-  std::uint64_t line_stops[kBlockSize / 64] = {};
-  bool stops_found = false;
+
+  // The block in use and how much it holds at most.
+  std::uint8_t* bytes() { return large ? room->bytes : block; }
+  std::size_t capacity() const { return large ? kLargeBlockSize : kBlockSize; }
   // A file whose fetch yielded no byte has none left: it is never asked
   // again, so one end-of-file typed at a terminal ends the text.
   bool exhausted = false;
@@ -73,7 +83,6 @@ struct TextInput {
   // The first byte from `from` on (a byte of the block) that ends a line,
   // or `valid` when none does.
   std::size_t line_end_from(std::size_t from);
-  void find_line_stops();
   // Hands `take` each run of the line's text up to `limit` characters; the
   // second also consumes the rest of the line and its end.
   template <class Take>

@@ -199,6 +199,69 @@ TEST(TextInput, ReadsBlocksOf128BytesWithOneCallEach) {
   EXPECT_EQ(r.fake.files.read_calls, 9);
 }
 
+// With room for large blocks: a file or a pipe is read in large calls, a
+// device (a terminal) in 128-byte ones; the lines are the same either way.
+TEST(TextInput, WithRoomAFileOrAPipeIsReadInLargeBlocksADeviceIn128) {
+  const std::size_t size = 3 * kLargeBlockSize + 1000;
+  struct Case {
+    const char* name;
+    const char* kind;
+    int calls;
+  } cases[] = {
+      {"regular file", "file", 5},                     // 3 whole, 1 partial, 1 empty
+      {"FIFO", "pipe", 5},
+      {"device", "device", static_cast<int>(size / kBlockSize) + 2},
+  };
+  std::string text;
+  for (std::size_t i = 0; text.size() < size; ++i) {
+    text += std::string(i % 300, 'a' + i % 26) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  text.resize(size);
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.files["in"] = text;
+    if (c.kind == std::string("pipe")) fake.files.pipes.insert("in");
+    if (c.kind == std::string("device")) fake.files.devices.insert("in");
+    InputRoom room;
+    TextInput input;
+    input.room = &room;
+    ASSERT_EQ(input.open(fake.platform, "in"), kOk);
+    Lines lines;
+    for (bool end = false; input.at_end(end) == kOk && !end;) {
+      BoundedString line;
+      ASSERT_EQ(input.read_line(line), kOk);
+      lines.push_back(std::string(line.view()));
+    }
+    EXPECT_EQ(lines, lines_of(text)) << c.name;
+    EXPECT_EQ(fake.files.read_calls, c.calls) << c.name;
+    EXPECT_EQ(input.close(), kOk);
+  }
+}
+
+TEST(TextInput, WithRoomLineEndsAndSubAreFoundAcrossLargeBlocksHoweverTheyArrive) {
+  for (const char* end : {"\r\n", "\n", "\r", "\x1a"}) {
+    for (std::size_t place : {kLargeBlockSize - 1, kLargeBlockSize, kLargeBlockSize + 1}) {
+      std::string text = std::string(place, 'a') + end + std::string(300, 'b') + end + "c";
+      for (std::size_t chunk : {SIZE_MAX, kLargeBlockSize - 3, std::size_t{1000}}) {
+        FakePlatform fake;
+        fake.files.files["in"] = text;
+        fake.files.read_chunk = chunk;
+        InputRoom room;
+        TextInput input;
+        input.room = &room;
+        ASSERT_EQ(input.open(fake.platform, "in"), kOk);
+        Lines lines;
+        for (bool e = false; input.at_end(e) == kOk && !e;) {
+          BoundedString line;
+          ASSERT_EQ(input.read_line(line), kOk);
+          lines.push_back(std::string(line.view()));
+        }
+        EXPECT_EQ(lines, lines_of(text)) << place << " " << chunk;
+      }
+    }
+  }
+}
+
 TEST(TextInput, CrAtTheEndOfABlockSkipsTheLfAtTheStartOfTheNext) {
   Reader r(std::string(127, 'a') + "\r\nb");
   EXPECT_EQ(r.line(), std::string(127, 'a'));

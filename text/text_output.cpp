@@ -9,7 +9,7 @@ namespace {
 
 // Hands bytes to the file system as one block. A disk file that takes only
 // part of them is full (101); a device takes the rest in further calls.
-ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+ErrorNumber write_bytes(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
   if (output.cut_pending && size > 0) {
     output.cut_pending = false;
     if (ErrorNumber e = output.platform->files.truncate(output.handle); e != kOk) return e;
@@ -25,11 +25,17 @@ ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size
   return kOk;
 }
 
+ErrorNumber write_block(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
+  ErrorNumber e = write_bytes(output, bytes, size);
+  if (e != kOk) output.failed = true;
+  return e;
+}
+
 // Hands the block to the file system; it is empty afterwards, whatever came of it.
 ErrorNumber hand_over(TextOutput& output) {
   std::size_t size = output.fill;
   output.fill = 0;
-  return write_block(output, output.block, size);
+  return write_block(output, output.bytes(), size);
 }
 
 // The bytes go into the block, and each block filled is handed over; whole
@@ -37,21 +43,23 @@ ErrorNumber hand_over(TextOutput& output) {
 // they are, which writes the very same blocks.
 inline ErrorNumber append(TextOutput& output, const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return kOk;
-  std::size_t room = kBlockSize - output.fill;
+  const std::size_t capacity = output.capacity();
+  std::uint8_t* const block = output.bytes();
+  std::size_t room = capacity - output.fill;
   if (size < room) {
-    std::memcpy(output.block + output.fill, bytes, size);
+    std::memcpy(block + output.fill, bytes, size);
     output.fill += size;
     return kOk;
   }
-  std::memcpy(output.block + output.fill, bytes, room);
-  output.fill = kBlockSize;
+  std::memcpy(block + output.fill, bytes, room);
+  output.fill = capacity;
   bytes += room;
   size -= room;
   if (ErrorNumber e = hand_over(output); e != kOk) return e;
-  for (; size >= kBlockSize; bytes += kBlockSize, size -= kBlockSize) {
-    if (ErrorNumber e = write_block(output, bytes, kBlockSize); e != kOk) return e;
+  for (; size >= capacity; bytes += capacity, size -= capacity) {
+    if (ErrorNumber e = write_block(output, bytes, capacity); e != kOk) return e;
   }
-  std::memcpy(output.block, bytes, size);
+  std::memcpy(block, bytes, size);
   output.fill = size;
   return kOk;
 }
@@ -75,6 +83,8 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
   fill = 0;
   created = false;
   cut_pending = false;
+  failed = false;
+  large = false;
   if (names_standard_handle(name)) {
     handle = system.files.standard_output_handle();
     owns_handle = false;
@@ -87,6 +97,7 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
     cut_pending = !created && system.files.is_regular_file(handle);
   }
   is_device = system.files.is_device(handle);
+  large = room != nullptr && !is_device;
   is_open = true;
   return kOk;
 }
@@ -114,8 +125,10 @@ ErrorNumber TextOutput::write_in_place(std::size_t size) {
   if (!is_open) return kNotOpenForOutput;
   std::size_t end = fill + size;
   std::size_t done = 0;
-  for (; end - done >= kBlockSize; done += kBlockSize) {
-    if (ErrorNumber e = write_block(*this, block + done, kBlockSize); e != kOk) {
+  const std::size_t block_size = capacity();
+  std::uint8_t* const block = bytes();
+  for (; end - done >= block_size; done += block_size) {
+    if (ErrorNumber e = write_block(*this, block + done, block_size); e != kOk) {
       fill = 0;
       return e;
     }
@@ -146,6 +159,19 @@ void TextOutput::abandon() {
   bool remove = is_open && owns_handle;
   release();
   if (remove) platform->files.discard_output();
+}
+
+void TextOutput::hand_over_whole_blocks() {
+  if (!is_open || failed) return;
+  std::size_t whole = fill / kBlockSize * kBlockSize;
+  if (whole == 0) return;
+  std::uint8_t* const block = bytes();
+  if (write_block(*this, block, whole) != kOk) {
+    fill = 0;
+    return;
+  }
+  fill -= whole;
+  std::memmove(block, block + whole, fill);
 }
 
 void TextOutput::release() {

@@ -120,6 +120,68 @@ TEST(TextOutput, ALinePutInPlaceIsHandedOverAsIfWrittenPieceByPiece) {
   EXPECT_EQ(closed.write_in_place(0), kNotOpenForOutput);
 }
 
+// With room for large blocks: a file or a pipe gets whole large blocks, a
+// device still 128-byte blocks and every writing operation at once.
+TEST(TextOutput, WithRoomAFileOrAPipeGetsLargeBlocksADeviceAsBefore) {
+  const std::string line(98, 'x');  // 100 bytes with CR LF
+  for (const char* kind : {"file", "pipe", "device"}) {
+    FakePlatform fake;
+    if (kind == std::string("pipe")) fake.files.pipes.insert("out");
+    if (kind == std::string("device")) fake.files.devices.insert("out");
+    OutputRoom room;
+    TextOutput output;
+    output.room = &room;
+    ASSERT_EQ(output.create(fake.platform, "out"), kOk);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(output.write_line(line), kOk);
+    ASSERT_EQ(output.close(), kOk);
+    EXPECT_EQ(fake.files.files["out"].size(), 200000u) << kind;
+    std::vector<std::size_t> expected;
+    if (kind == std::string("device")) {
+      // 100 bytes an operation: each handed over at once, none reaches 128.
+      expected.assign(2000, 100);
+    } else {
+      expected.assign(200000 / kLargeBlockSize, kLargeBlockSize);
+      expected.push_back(200000 % kLargeBlockSize);
+    }
+    EXPECT_EQ(fake.files.write_sizes, expected) << kind;
+  }
+}
+
+// At a run-time error the file holds every whole 128-byte block written
+// before it, as if each had been handed over when full; nothing more once a
+// hand-over has failed.
+TEST(TextOutput, WholeBlocksAreHandedOverForARunTimeErrorUnlessAHandOverFailed) {
+  struct Case {
+    const char* name;
+    std::size_t written;
+    std::size_t capacity;  // of the disk
+    std::size_t left;
+  } cases[] = {
+      {"less than a block", 100, SIZE_MAX, 0},
+      {"three blocks and some", 3 * 128 + 50, SIZE_MAX, 3 * 128},
+      {"past a large block", kLargeBlockSize + 300, SIZE_MAX, kLargeBlockSize + 256},
+      {"a full disk", kLargeBlockSize + 300, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.files.write_capacity = c.capacity;
+    OutputRoom room;
+    TextOutput output;
+    output.room = &room;
+    ASSERT_EQ(output.create(fake.platform, "out"), kOk);
+    ErrorNumber e = output.write_text(std::string(c.written, 'x'));
+    EXPECT_EQ(e, c.capacity == SIZE_MAX ? kOk : kDiskWriteError) << c.name;
+    std::size_t writes = fake.files.write_sizes.size();
+    output.hand_over_whole_blocks();
+    output.hand_over_whole_blocks();  // a second time hands over nothing more
+    EXPECT_EQ(fake.files.files["out"].size(), c.left) << c.name;
+    if (e != kOk) {
+      EXPECT_EQ(fake.files.write_sizes.size(), writes) << c.name;
+    }
+    output.release();
+  }
+}
+
 TEST(TextOutput, WritingAClosedFileGives105AndClosingIt103) {
   FakePlatform fake;
   TextOutput output;
