@@ -1,6 +1,8 @@
 #include "text/line_stops.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,9 +15,7 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kSub = 0x1A;
 
-bool is_stop(std::uint8_t byte) {
-  return byte == kCr || byte == kLf || byte == kSub;
-}
+constexpr bool is_stop(std::uint8_t byte) { return byte == kCr || byte == kLf || byte == kSub; }
 
 #if !defined(__SSE2__)
 // Which bytes stop a line, for processors without the vector unit.
@@ -30,9 +30,18 @@ constexpr StopTable kStops;
 
 }  // namespace
 
-std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
+std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from,
+                                    std::size_t end) {
   while (from < end && !is_stop(bytes[from])) ++from;
   return from;
+}
+
+LineScan scan_line_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end,
+                            const LineMarks& marks) {
+  std::size_t stop = find_line_stop_bytewise(bytes, from, end);
+  std::size_t mark = from;
+  while (mark < stop && !(marks.table[bytes[mark]] & LineMarks::kMark)) ++mark;
+  return {stop, mark};
 }
 
 #if defined(__SSE2__)
@@ -40,26 +49,34 @@ std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from,
 // in bit 4, so one comparison finds both.
 static_assert((kLf | 0x10) == kSub);
 
-std::size_t find_line_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
+namespace {
+
+inline __m128i stops_in(__m128i v) {
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i bit4 = _mm_set1_epi8(0x10);
   const __m128i lf_or_sub = _mm_set1_epi8(static_cast<char>(kSub));
+  return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
+}
+
+}  // namespace
+
+std::size_t find_line_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
   for (std::size_t at = from; at < end; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i hit =
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
-    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0) {
+    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops_in(v))); mask != 0) {
       std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(mask));
       return stop < end ? stop : end;
     }
   }
   return end;
 }
+
 #else
 std::size_t find_line_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
   while (from < end && !kStops.stops[bytes[from]]) ++from;
   return from;
 }
+
 #endif
 
 }  // namespace txt2

@@ -59,12 +59,14 @@ ErrorNumber TextInput::read_runs(std::size_t limit, Take take) {
   return error;
 }
 
-template <class Take>
-ErrorNumber TextInput::read_line_runs(std::size_t limit, Take take) {
+// `find(from, limit)` gives the first byte from `from` on that ends a line,
+// or `valid`, for a line of which `limit` more characters are taken.
+template <class Take, class Find>
+ErrorNumber TextInput::read_line_runs(std::size_t limit, Take take, Find find) {
   if (!is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
   while (fill(error)) {
-    std::size_t stop = line_end_from(position);
+    std::size_t stop = find(position, limit);
     std::size_t n = std::min(stop - position, limit);
     if (n > 0) take(bytes() + position, n);
     limit -= n;
@@ -117,17 +119,68 @@ ErrorNumber TextInput::read_text(std::size_t limit, BoundedString& text) {
 
 ErrorNumber TextInput::read_line(BoundedString& line) {
   line.clear();
-  return read_line_runs(kMaxStringLength, [&](const std::uint8_t* run, std::size_t n) {
-    line.append(std::string_view(reinterpret_cast<const char*>(run), n));
-  });
+  return read_line_runs(
+      kMaxStringLength,
+      [&](const std::uint8_t* run, std::size_t n) {
+        line.append(std::string_view(reinterpret_cast<const char*>(run), n));
+      },
+      [&](std::size_t from, std::size_t) { return line_end_from(from); });
 }
 
 ErrorNumber TextInput::read_line(std::size_t limit, std::uint8_t* text, std::size_t& size) {
   size = 0;
-  return read_line_runs(limit, [&](const std::uint8_t* run, std::size_t n) {
-    std::memcpy(text + size, run, n);
+  return read_line_runs(
+      limit,
+      [&](const std::uint8_t* run, std::size_t n) {
+        std::memcpy(text + size, run, n);
+        size += n;
+      },
+      [&](std::size_t from, std::size_t) { return line_end_from(from); });
+}
+
+ErrorNumber TextInput::read_line(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                 const LineMarks& marks, bool& marked) {
+  size = 0;
+  marked = false;
+  return read_line_runs(
+      limit,
+      [&](const std::uint8_t* run, std::size_t n) {
+        std::memcpy(text + size, run, n);
+        size += n;
+      },
+      [&](std::size_t from, std::size_t left) {
+        if (marked) return line_end_from(from);
+        LineScan scan = scan_line(bytes(), from, valid, marks);
+        marked = scan.mark < scan.stop && scan.mark - from < left;
+        return scan.stop;
+      });
+}
+
+ErrorNumber TextInput::read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                  bool& last) {
+  size = 0;
+  last = true;
+  if (!is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  while (fill(error)) {
+    std::size_t stop = line_end_from(position);
+    std::size_t n = std::min(stop - position, limit - size);
+    std::memcpy(text + size, bytes() + position, n);
     size += n;
-  });
+    position += n;
+    if (position < stop) {
+      last = false;  // the line goes on past the limit
+      break;
+    }
+    if (position == valid) continue;  // the line goes on in the next block
+    std::uint8_t byte = bytes()[position];
+    if (byte == kEndOfText) break;
+    ++position;
+    // A CR takes one LF behind it along: CR LF is one line end.
+    if (byte == kCarriageReturn && fill(error) && bytes()[position] == kLineFeed) ++position;
+    break;
+  }
+  return error;
 }
 
 ErrorNumber TextInput::read_bytes(std::string_view& bytes) {

@@ -8,6 +8,7 @@
 
 #include "strings/bounded_string.h"
 #include "text/blocks.h"
+#include "text/line_stops.h"
 #include "text/text_decoder.h"
 #include "platform/platform.h"
 
@@ -34,6 +35,15 @@ struct TextInput {
   // At most `limit` characters of the line copied to `text` (`size` tells
   // how many), the rest of the line and its end consumed.
   [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
+  // The same, and `marked` tells whether a mark of `marks` is among the
+  // characters copied: found in the pass that finds the line's end.
+  [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                      const LineMarks& marks, bool& marked);
+  // The next piece of the current line, at most `limit` characters, copied
+  // to `text` (`size` tells how many); `last` tells whether the line ends
+  // with it, its end then consumed. A line of any length is read so in pieces.
+  [[nodiscard]] ErrorNumber read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                       bool& last);
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
   // block (the next one is fetched when it is used up), valid until the next
   // operation. Empty when at_end holds.
@@ -87,8 +97,8 @@ struct TextInput {
   // second also consumes the rest of the line and its end.
   template <class Take>
   [[nodiscard]] ErrorNumber read_runs(std::size_t limit, Take take);
-  template <class Take>
-  [[nodiscard]] ErrorNumber read_line_runs(std::size_t limit, Take take);
+  template <class Take, class Find>
+  [[nodiscard]] ErrorNumber read_line_runs(std::size_t limit, Take take, Find find);
 };
 
 }  // namespace txt2
