@@ -68,6 +68,9 @@ ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactL
 
 const ExactForm exact_form{{}, {}, write_bas};
 
+// What shows_exactly looks for, anywhere in the line.
+constexpr LineMarks kMarks = line_marks<true, false, '"', 0x7F>();
+
 }  // namespace
 
 constexpr TargetFormat bas_format{
@@ -80,7 +83,8 @@ constexpr TargetFormat bas_format{
     {},
     shows_exactly,
     &exact_form,
-    '"'};
+    '"',
+    &kMarks};
 static_assert(frame_fits(bas_format));
 
 }  // namespace txt2

@@ -45,7 +45,9 @@
 //    the line end, so a piece never ends in "/" when the next begins with "?".
 // A long text line is shown in DOS on as many lines as it takes (not exact);
 // cmd joins its pieces into one line.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "lineconv/target_format.h"
 #include "strings/bounded_string.h"
@@ -121,6 +123,58 @@ bool is_echo_word(std::string_view text) {
   return is_switch_word(text) || (word.size() >= 2 && word[0] == '/' && word[1] == '?');
 }
 
+// A byte the exact form does more with than copy it: "%", a character of
+// cmd's other than the parentheses, a control byte.
+constexpr bool is_ordinary(unsigned char c) {
+  return c >= 0x20 && c != '%' && c != '&' && c != '^' && c != '<' && c != '>' && c != '|';
+}
+
+struct OrdinaryTable {
+  bool ordinary[256] = {};
+  constexpr OrdinaryTable() {
+    for (int b = 0; b < 256; ++b) ordinary[b] = is_ordinary(static_cast<unsigned char>(b));
+  }
+};
+constexpr OrdinaryTable kOrdinary;
+
+#if defined(__SSE2__)
+// One bit for each byte of the 16 at `at` that is not ordinary.
+unsigned unordinary_bits(const char* at) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // 0x00 to 0x1F, as unsigned bytes.
+  __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('%')));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('^')));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#endif
+
+// How many leading bytes of `text` are ordinary: 16 at a time with SSE2
+// (the last 16 of a text taken again for its tail), from a table otherwise.
+std::size_t ordinary_run(std::string_view text) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  const std::size_t size = text.size();
+  for (; n + 16 <= size; n += 16) {
+    if (unsigned bits = unordinary_bits(text.data() + n); bits != 0) {
+      return n + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+  }
+  if (n < size && size >= 16) {
+    // The bytes before n, which the last 16 take in again, are ordinary.
+    const std::size_t from = size - 16;
+    unsigned bits = unordinary_bits(text.data() + from) >> (n - from);
+    return bits != 0 ? n + static_cast<std::size_t>(std::countr_zero(bits)) : size;
+  }
+#endif
+  while (n < text.size() && kOrdinary.ordinary[static_cast<unsigned char>(text[n])]) ++n;
+  return n;
+}
+
 // One output line being put together.
 struct OutputLine {
   char bytes[kMaxStringLength];
@@ -131,7 +185,8 @@ struct OutputLine {
     add(prefix);
   }
   void add(std::string_view piece) {
-    for (char c : piece) bytes[size++] = c;
+    std::memcpy(bytes + size, piece.data(), piece.size());
+    size += piece.size();
   }
   bool fits(std::size_t more) const { return size + more <= kMaxStringLength; }
   ErrorNumber write(ExactFile& file) const {
@@ -144,7 +199,13 @@ struct OutputLine {
 bool shown_alike(std::string_view text) {
   if (is_switch_word(text)) return false;
   std::size_t size = kEcho.size();
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    // Ordinary bytes count one each.
+    std::size_t n = ordinary_run(text.substr(i));
+    size += n;
+    i += n;
+    if (i == text.size()) break;
+    char c = text[i++];
     if (special_in_cmd(c) && c != '(' && c != ')') return false;
     size += c == '%' ? 2 : 1;
   }
@@ -154,7 +215,13 @@ bool shown_alike(std::string_view text) {
 ErrorNumber write_alike(ExactFile& file, std::string_view text, ExactLine& line) {
   OutputLine out;
   out.start(kEcho);
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    // Ordinary bytes are copied as they are, in runs.
+    std::size_t n = ordinary_run(text.substr(i));
+    out.add(text.substr(i, n));
+    i += n;
+    if (i == text.size()) break;
+    const char c = text[i++];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '%') {
       out.add("%%");
@@ -329,6 +396,12 @@ bool shows_exactly(std::string_view text) {
 
 constexpr std::string_view kEchoOff[] = {"@echo off"};
 
+// What shows_exactly looks for: the characters of its own anywhere, a blank
+// at the end, and at the start, after any blanks, what echo's own words
+// (on, off, /?) begin with.
+constexpr LineMarks kMarks =
+    line_marks<true, true, '%', '&', '^', '<', '>', '|'>({'/', 'o', 'O'}, {' ', '\t'});
+
 const ExactForm exact_form{kHeader, {}, write_text_line};
 
 }  // namespace
@@ -342,7 +415,8 @@ constexpr TargetFormat bat_format{
     "echo.",
     {},
     shows_exactly,
-    &exact_form};
+    &exact_form,
+    &kMarks};
 static_assert(frame_fits(bat_format));
 
 }  // namespace txt2

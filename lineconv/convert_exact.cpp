@@ -10,15 +10,11 @@ namespace {
 ErrorNumber convert_whole_line(TextInput& input, ExactFile& file, const ExactForm& form,
                                ExactLine& line) {
   for (bool last = false; !last;) {
-    BoundedString piece;
-    if (ErrorNumber e = input.read_text(kMaxStringLength, piece); e != kOk) return e;
-    if (ErrorNumber e = input.at_line_end(last); e != kOk) return e;
-    if (last) {
-      // Nothing of the line is left but its end, which this consumes.
-      BoundedString end;
-      if (ErrorNumber e = input.read_line(end); e != kOk) return e;
-    }
-    if (ErrorNumber e = form.write(file, piece, last, line); e != kOk) return e;
+    std::uint8_t piece[kMaxStringLength];
+    std::size_t size = 0;
+    if (ErrorNumber e = input.read_piece(kMaxStringLength, piece, size, last); e != kOk) return e;
+    std::string_view chunk(reinterpret_cast<const char*>(piece), size);
+    if (ErrorNumber e = form.write(file, chunk, last, line); e != kOk) return e;
   }
   return kOk;
 }

@@ -47,11 +47,22 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
   std::size_t size = 0;
   // One character more than the line takes tells whether the text was cut.
   const std::size_t room = kMaxStringLength - at;
-  if (ErrorNumber e = input.read_line(room + 1, line + at, size); e != kOk) return e;
+  // The marks of the target's rule are looked for as the line's end is.
+  bool look = format.shows_exactly != nullptr;
+  if (format.marks != nullptr) {
+    bool marked = false;
+    if (ErrorNumber e = input.read_line(room + 1, line + at, size, *format.marks, marked);
+        e != kOk) {
+      return e;
+    }
+    look = format.marks->must_look(line + at, std::min(size, room), marked);
+  } else if (ErrorNumber e = input.read_line(room + 1, line + at, size); e != kOk) {
+    return e;
+  }
   const bool cut = at + size + format.line_suffix.size() > kMaxStringLength;
   size = std::min(size, room);
   const std::string_view text(reinterpret_cast<const char*>(line + at), size);
-  if (format.shows_exactly != nullptr && (cut || !format.shows_exactly(text))) {
+  if (format.shows_exactly != nullptr && (cut || (look && !format.shows_exactly(text)))) {
     ++not_shown;
     // Only a line not shown as it is can hold it.
     if (stop != nullptr) *stop = text.find(format.stops_program) != std::string_view::npos;

@@ -215,25 +215,33 @@ TEST(ConvertLines, TheReportShowsControlBytesOfTheNameAsQuestionMarks) {
 }
 
 TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
+  // A device is handed each line at once, so part of the output is there; a
+  // file gathers a large block, of which the break leaves nothing handed over.
   const std::string whole = Conversion(kvt_format, lines(300)).output();
-  FakePlatform fake;
-  fake.files.files["in.txt"] = lines(300);
-  fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third block's read
-  fake.files.read_fail_after = 2;
-  fake.files.on_read_error = [&] { fake.console.break_flag = true; };
-  // What was handed over stays; no footer, no report, no run-time error.
-  fake.process.last_words = [&] {
-    const std::string& written = fake.files.files["out"];
-    const std::string& screen = fake.console.screen;
-    return std::string(written.empty() ? "nothing written" : "") +
-           (written.size() < whole.size() / 2 ? "" : ", half written") +
-           (whole.starts_with(written) ? "" : ", not the start of the output") +
-           (fake.process.standard_output.empty() ? "" : ", a run-time error") +
-           (screen.find("Ilosc") == std::string::npos ? "" : ", the report") +
-           (screen.find("^C\r\n") != std::string::npos ? "" : ", no ^C");
-  };
-  EXPECT_EXIT(run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}}),
-              testing::ExitedWithCode(255), testing::Eq(std::string("by break: ")));
+  for (bool device : {true, false}) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = lines(300);
+    if (device) fake.files.devices.insert("out");
+    fake.files.read_chunk = 128;                // the text comes 128 bytes a read
+    fake.files.read_error = kBreakInterrupted;  // Ctrl-C cuts the third read
+    fake.files.read_fail_after = 2;
+    fake.files.on_read_error = [&] { fake.console.break_flag = true; };
+    // What was handed over stays; no footer, no report, no run-time error.
+    fake.process.last_words = [&] {
+      const std::string& written = fake.files.files["out"];
+      const std::string& screen = fake.console.screen;
+      return std::string(written.empty() ? "nothing written" : "") +
+             (written.size() < whole.size() / 2 ? "" : ", half written") +
+             (whole.starts_with(written) ? "" : ", not the start of the output") +
+             (fake.process.standard_output.empty() ? "" : ", a run-time error") +
+             (screen.find("Ilosc") == std::string::npos ? "" : ", the report") +
+             (screen.find("^C\r\n") != std::string::npos ? "" : ", no ^C");
+    };
+    EXPECT_EXIT(run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}}),
+                testing::ExitedWithCode(255),
+                testing::Eq(std::string(device ? "by break: " : "by break: nothing written")))
+        << device;
+  }
 }
 
 }  // namespace

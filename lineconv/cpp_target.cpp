@@ -1,5 +1,9 @@
 // The C program: one printf for each text line, or with --exact printf
 // pieces that print every byte as it is.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "lineconv/target_format.h"
 
 namespace txt2 {
@@ -80,37 +84,78 @@ std::size_t escaped(std::uint8_t byte, char* out) {
   return 1;
 }
 
+// Bytes that stand for themselves in the string (printable ASCII other
+// than the four escaped), copied in runs.
+constexpr bool is_plain(std::uint8_t byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"' && byte != '?' && byte != '%';
+}
+
+// How many leading bytes of text[0..size) are plain: 16 at a time with SSE2.
+std::size_t plain_run(const char* text, std::size_t size) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  for (; n + 16 <= size; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+    // As signed bytes 0x20 to 0x7F are above 0x1F, those from 0x80 on below.
+    const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+    __m128i escaped = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+    for (char c : {'\\', '"', '?', '%'}) {
+      escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    }
+    const auto plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
+    if (plain != 0xFFFF) return n + static_cast<std::size_t>(std::countr_one(plain));
+  }
+#endif
+  while (n < size && is_plain(static_cast<std::uint8_t>(text[n]))) ++n;
+  return n;
+}
+
 ErrorNumber write_cpp(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {
   line.first = false;
-  BoundedString body;
+  char body[kRoom];
+  std::size_t size = 0;
   auto put = [&](std::string_view end) {
-    const std::string_view pieces[] = {kOpen, body, end};
-    ErrorNumber e = file.write_line(pieces);
-    body.clear();
-    return e;
+    const std::string_view pieces[] = {kOpen, std::string_view(body, size), end};
+    size = 0;
+    return file.write_line(pieces);
   };
-  for (char c : chunk) {
-    auto byte = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < chunk.size();) {
+    // A run of plain bytes, as much of it as the line has room for.
+    if (std::size_t n = plain_run(chunk.data() + i, chunk.size() - i); n > 0) {
+      if (size == kRoom) {
+        if (ErrorNumber e = put(kPieceEnd); e != kOk) return e;
+      }
+      n = std::min(n, kRoom - size);
+      std::memcpy(body + size, chunk.data() + i, n);
+      size += n;
+      i += n;
+      continue;
+    }
+    auto byte = static_cast<std::uint8_t>(chunk[i++]);
     if (byte == 0) {
-      if (!body.empty()) {
+      if (size > 0) {
         if (ErrorNumber e = put(kPieceEnd); e != kOk) return e;
       }
       if (ErrorNumber e = file.write_line(kNul); e != kOk) return e;
       continue;
     }
     char token[4];
-    std::size_t size = escaped(byte, token);
-    if (body.size() + size > kRoom) {
+    std::size_t token_size = escaped(byte, token);
+    if (size + token_size > kRoom) {
       if (ErrorNumber e = put(kPieceEnd); e != kOk) return e;
     }
-    body.append(std::string_view(token, size));
+    std::memcpy(body + size, token, token_size);
+    size += token_size;
   }
   if (last) return put(kLineEnd);
-  if (!body.empty()) return put(kPieceEnd);
+  if (size > 0) return put(kPieceEnd);
   return kOk;
 }
 
 const ExactForm exact_form{kExactHeader, kExactFooter, write_cpp};
+
+// What shows_exactly looks for, anywhere in the line.
+constexpr LineMarks kMarks = line_marks<true, true, '"', '\\', '%', '?', 0x7F>();
 
 }  // namespace
 
@@ -124,7 +169,8 @@ constexpr TargetFormat cpp_format{
     kFooter,
     shows_exactly,
     &exact_form,
-    '"'};
+    '"',
+    &kMarks};
 static_assert(frame_fits(cpp_format));
 
 }  // namespace txt2

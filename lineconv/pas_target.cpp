@@ -129,6 +129,9 @@ ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactL
 
 const ExactForm exact_form{kExactHeader, kExactFooter, write_pas, write_main_block};
 
+// What shows_exactly looks for, anywhere in the line.
+constexpr LineMarks kMarks = line_marks<true, false, '\'', 0x7F>();
+
 }  // namespace
 
 constexpr TargetFormat pas_format{
@@ -141,7 +144,8 @@ constexpr TargetFormat pas_format{
     kFooter,
     shows_exactly,
     &exact_form,
-    '\''};
+    '\'',
+    &kMarks};
 static_assert(frame_fits(pas_format));
 
 }  // namespace txt2

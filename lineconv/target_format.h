@@ -16,6 +16,7 @@
 #endif
 
 #include "dialogue/converter_identity.h"
+#include "text/line_stops.h"
 #include "text/text_output.h"
 
 namespace txt2 {
@@ -91,6 +92,10 @@ struct TargetFormat {
   // not that line alone (the quote that ends its string); 0 for a target
   // with none. The warning names the first text line that holds it.
   char stops_program = 0;
+  // The bytes `shows_exactly` looks for, found as the line's end is looked
+  // for: a line without them is shown as it is, and the rule is asked only
+  // about the others. Null: the rule is asked about every line.
+  const LineMarks* marks = nullptr;
 };
 
 // A line's prefix and suffix are at most this long, so that a line
