@@ -4,8 +4,10 @@
 // model: the header, then for each text line (ended by CR LF, CR or LF, the
 // text by 0x1A or its last byte, an empty text being one empty line) the
 // line compose_line makes of its first 255 characters, then the footer;
-// every write but the last one a whole 128-byte block. A text that is not
-// UTF-8 ends with 13, having written a part of what its valid start gives.
+// every write but the last one a whole large block; the warning counts the
+// lines the target's rule does not pass, or cut. A text that is not UTF-8
+// ends with 13, having written whole 128-byte blocks of what its valid
+// start gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code = txt2::run_line_converter(fake.platform, format, arguments);
   const std::string& written = fake.files.files["out"];
   const std::vector<std::size_t>& writes = fake.files.write_sizes;
-  for (std::size_t i = 0; i + 1 < writes.size(); ++i) check(writes[i] == txt2::kBlockSize);
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i) check(writes[i] == txt2::kLargeBlockSize);
   if (invalid) {
     // The text up to its first fault, then no footer: what was written is
     // a start of what the valid start gives, in whole blocks.
@@ -112,5 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = lines_of(model_text).size() + static_cast<std::size_t>(txt2::fixed_lines(format));
   check(fake.console.screen.find("Ilosc lini w pliku out : " + std::to_string(lines) + "\r\n") !=
         std::string::npos);
+  // The warning's count, by the target's rule asked about every line.
+  if (format.shows_exactly != nullptr) {
+    std::size_t not_shown = 0;
+    const std::size_t frame = format.line_prefix.size() + format.line_suffix.size();
+    for (const std::string& line : lines_of(model_text)) {
+      const std::size_t room = 255 - format.line_prefix.size();
+      bool cut = frame + line.size() > 255;
+      not_shown += cut || !format.shows_exactly(std::string_view(line).substr(0, room));
+    }
+    const std::string count = ": " + std::to_string(not_shown) + " (opcja --exact)";
+    check((fake.console.screen.find(count) != std::string::npos) == (not_shown > 0));
+  }
   return 0;
 }

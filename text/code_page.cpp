@@ -81,66 +81,55 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
   return true;
 }
 
-namespace {
-
-// How many of at[0..most) are ASCII, from the first on.
-std::size_t ascii_run(const std::uint8_t* at, std::size_t most) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  // Sixteen at a time: the top bit of each byte tells.
-  for (; n + 16 <= most; n += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n));
-    if (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0) {
-      return n + static_cast<std::size_t>(__builtin_ctz(high));
-    }
-  }
-#endif
-  while (n < most && at[n] < kAsciiEnd) ++n;
-  return n;
-}
-
-}  // namespace
 
 Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
                             bool input_ends, std::uint8_t* out, std::size_t room) {
   Utf8Conversion done;
-  while (done.consumed < size) {
-    const std::uint8_t* at = in + done.consumed;
-    // Runs of ASCII are copied as they are.
-    if (*at < kAsciiEnd) {
+  const std::uint8_t* at = in;
+  const std::uint8_t* const in_end = in + size;
+  std::uint8_t* to = out;
+  std::uint8_t* const out_end = out + room;
+  // A character of two bytes with a form of one, straight from the table:
+  // false when `at` holds no such character.
+  auto two_byte = [&] {
+    if (at[0] < 0xC2 || at[0] > 0xDF || in_end - at < 2 || (at[1] & 0xC0) != 0x80) return false;
+    std::uint8_t byte = page.two_byte[((at[0] & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+    if (byte == 0) return false;
+    *to++ = byte;
+    at += 2;
+    return true;
+  };
+  while (at < in_end) {
 #if defined(__SSE2__)
-      // Sixteen bytes stored at once, where there is room for them: those
-      // past the ASCII run are written over next, or lie past the bytes given.
-      if (size - done.consumed >= 16 && room - done.produced >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done.produced), v);
-        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-        std::size_t n = high != 0 ? static_cast<std::size_t>(__builtin_ctz(high)) : 16;
-        done.consumed += n;
-        done.produced += n;
+    // Sixteen bytes stored at once while there is room for them: those past
+    // the ASCII run are written over next, or lie past the bytes given.
+    while (in_end - at >= 16 && out_end - to >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (high == 0) {
+        at += 16;
+        to += 16;
         continue;
       }
+      const auto n = static_cast<std::size_t>(__builtin_ctz(high));
+      at += n;
+      to += n;
+      if (!two_byte()) break;
+    }
+    if (at == in_end) break;
 #endif
-      std::size_t most = std::min(size - done.consumed, room - done.produced);
-      std::size_t n = ascii_run(at, most);
-      if (n == 0) break;  // no room
-      std::memcpy(out + done.produced, at, n);
-      done.consumed += n;
-      done.produced += n;
+    // ASCII is copied as it is.
+    if (*at < kAsciiEnd) {
+      if (to == out_end) break;  // no room
+      *to++ = *at++;
       continue;
     }
-    // A character of two bytes with a form of one: straight from the table.
-    if (at[0] >= 0xC2 && at[0] <= 0xDF && size - done.consumed >= 2 && (at[1] & 0xC0) == 0x80 &&
-        done.produced < room) {
-      if (std::uint8_t byte = page.two_byte[((at[0] & 0x1Fu) << 6) | (at[1] & 0x3Fu)]; byte != 0) {
-        out[done.produced++] = byte;
-        done.consumed += 2;
-        continue;
-      }
-    }
+    if (to < out_end && two_byte()) continue;
     char32_t code_point = 0;
     std::size_t length = 0;
-    Utf8Decoded decoded = decode_utf8(at, size - done.consumed, code_point, length);
+    Utf8Decoded decoded =
+        decode_utf8(at, static_cast<std::size_t>(in_end - at), code_point, length);
     if (decoded == Utf8Decoded::kInvalid || (decoded == Utf8Decoded::kCutOff && input_ends)) {
       done.invalid = true;
       break;
@@ -150,12 +139,14 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     std::string_view form = form_of(page, code_point, byte);
     bool replaced = form.empty();
     if (replaced) form = "?";
-    if (form.size() > room - done.produced) break;
-    std::copy(form.begin(), form.end(), out + done.produced);
-    done.produced += form.size();
-    done.consumed += length;
+    if (form.size() > static_cast<std::size_t>(out_end - to)) break;
+    std::memcpy(to, form.data(), form.size());
+    to += form.size();
+    at += length;
     if (replaced) ++done.replaced;
   }
+  done.consumed = static_cast<std::size_t>(at - in);
+  done.produced = static_cast<std::size_t>(to - out);
   return done;
 }
 

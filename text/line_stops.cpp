@@ -15,7 +15,9 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kSub = 0x1A;
 
-constexpr bool is_stop(std::uint8_t byte) { return byte == kCr || byte == kLf || byte == kSub; }
+constexpr bool is_stop(std::uint8_t byte) {
+  return byte == kCr || byte == kLf || byte == kSub;
+}
 
 #if !defined(__SSE2__)
 // Which bytes stop a line, for processors without the vector unit.
@@ -30,8 +32,7 @@ constexpr StopTable kStops;
 
 }  // namespace
 
-std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from,
-                                    std::size_t end) {
+std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
   while (from < end && !is_stop(bytes[from])) ++from;
   return from;
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <initializer_list>
 
 #if defined(__SSE2__)
@@ -56,8 +56,7 @@ inline LineScan scan_line(const std::uint8_t* bytes, std::size_t from, std::size
 }
 
 // Both, one byte at a time: the rules the fast scans keep.
-std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from,
-                                    std::size_t end);
+std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end);
 LineScan scan_line_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end,
                             const LineMarks& marks);
 
@@ -96,8 +95,9 @@ LineScan scan_marks(const std::uint8_t* bytes, std::size_t from, std::size_t end
     const std::size_t mark_at =
         mark_bits != 0 ? at + static_cast<std::size_t>(std::countr_zero(mark_bits)) : SIZE_MAX;
     if (mark_at < stop_at && mark_at < end) {
-      return {stop_bits != 0 ? (stop_at < end ? stop_at : end) : find_line_stop(bytes, at + 16, end),
-              mark_at};
+      return {
+          stop_bits != 0 ? (stop_at < end ? stop_at : end) : find_line_stop(bytes, at + 16, end),
+          mark_at};
     }
     if (stop_at < end) return {stop_at, stop_at};
     break;
