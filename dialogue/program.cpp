@@ -88,7 +88,12 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
   ErrorNumber error = conversion(files, keyboard);
   // A Ctrl-C during the conversion, which shows nothing more on the screen,
   // is noticed as it ends.
-  if (platform.console.break_pending()) end_by_break(platform);
+  if (platform.console.break_pending()) {
+    // The file holds every whole block written before the break, however
+    // large the blocks it is written in.
+    files.output.hand_over_whole_blocks();
+    end_by_break(platform);
+  }
   if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
   // Only now, the run complete, does the new output take its name.
   if (error == kOk) error = platform.files.put_output_in_place();

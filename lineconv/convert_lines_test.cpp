@@ -215,8 +215,9 @@ TEST(ConvertLines, TheReportShowsControlBytesOfTheNameAsQuestionMarks) {
 }
 
 TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
-  // A device is handed each line at once, so part of the output is there; a
-  // file gathers a large block, of which the break leaves nothing handed over.
+  // A device is handed each line at once; a file gathers a large block, of
+  // which the break hands over the whole 128-byte blocks, as if each had
+  // gone when full.
   const std::string whole = Conversion(kvt_format, lines(300)).output();
   for (bool device : {true, false}) {
     FakePlatform fake;
@@ -233,13 +234,13 @@ TEST(ConvertLines, ABreakWhileTheTextIsReadEndsTheRunWithNothingMoreWritten) {
       return std::string(written.empty() ? "nothing written" : "") +
              (written.size() < whole.size() / 2 ? "" : ", half written") +
              (whole.starts_with(written) ? "" : ", not the start of the output") +
+             (device || written.size() % kBlockSize == 0 ? "" : ", not whole blocks") +
              (fake.process.standard_output.empty() ? "" : ", a run-time error") +
              (screen.find("Ilosc") == std::string::npos ? "" : ", the report") +
              (screen.find("^C\r\n") != std::string::npos ? "" : ", no ^C");
     };
     EXPECT_EXIT(run_line_converter(fake.platform, kvt_format, Arguments{{"in.txt", "out"}}),
-                testing::ExitedWithCode(255),
-                testing::Eq(std::string(device ? "by break: " : "by break: nothing written")))
+                testing::ExitedWithCode(255), testing::Eq(std::string("by break: ")))
         << device;
   }
 }
