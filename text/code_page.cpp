@@ -73,10 +73,17 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
                     return a.code_point == b.code_point;
                   }) -
       page.high.data());
-  for (char32_t c = kAsciiEnd; c < page.two_byte.size(); ++c) {
-    std::uint8_t byte = 0;
-    std::string_view form = form_of(page, c, byte);
-    if (form.size() == 1) page.two_byte[c] = static_cast<std::uint8_t>(form[0]);
+  // The forms of one byte of the characters of two UTF-8 bytes: a stand-in,
+  // unless the page has the character itself.
+  for (const StandIn& stand_in : kStandIns) {
+    if (stand_in.code_point < page.two_byte.size() && stand_in.form.size() == 1) {
+      page.two_byte[stand_in.code_point] = static_cast<std::uint8_t>(stand_in.form[0]);
+    }
+  }
+  for (std::size_t i = 0; i < page.count; ++i) {
+    if (page.high[i].code_point < page.two_byte.size()) {
+      page.two_byte[page.high[i].code_point] = page.high[i].byte;
+    }
   }
   return true;
 }
