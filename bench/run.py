@@ -276,14 +276,15 @@ def main():
                         str(len(reference[(name, text)])), str(BLOCK)] + reopen, False)
 
     # The long runs: prose, Polish prose and the largest text.
+    # A program with an option runs right after the same program without it.
     big_plan = []
     for text in ("prose", "largest"):
         for name in LINE_CONVERTERS:
-            big_plan += [program(name, text), floor(name, text), peer("mawk", name, text),
-                         peer("sed", name, text)]
+            big_plan.append(program(name, text))
+            if text == "prose" and name in ("txt2bat", "txt2cpp"):
+                big_plan.append(program(name, text, "--exact"))
+            big_plan += [floor(name, text), peer("mawk", name, text), peer("sed", name, text)]
         big_plan += [peer("unix2dos", "", text), peer("cat", "", text)]
-    for name in ("txt2bat", "txt2cpp"):
-        big_plan.append(program(name, "prose", "--exact"))
     for name in ("txt2bat", "txt2kvt"):
         big_plan += [program(name, "polish"), program(name, "polish", "--codepage=852")]
     # The short runs: the small text, and txt2com's largest.

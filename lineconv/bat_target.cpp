@@ -196,23 +196,30 @@ struct OutputLine {
 
 // A text line that means nothing to either interpreter: "echo." and the text.
 // (Parentheses mean nothing to a line that is only an echo.)
-bool shown_alike(std::string_view text) {
+// `ordinary` is how many of the text's leading bytes are ordinary.
+bool shown_alike(std::string_view text, std::size_t& ordinary) {
+  ordinary = ordinary_run(text);
   if (is_switch_word(text)) return false;
-  std::size_t size = kEcho.size();
-  for (std::size_t i = 0; i < text.size();) {
+  std::size_t size = kEcho.size() + ordinary;
+  for (std::size_t i = ordinary; i < text.size();) {
+    char c = text[i++];
+    if (special_in_cmd(c) && c != '(' && c != ')') return false;
+    size += c == '%' ? 2 : 1;
     // Ordinary bytes count one each.
     std::size_t n = ordinary_run(text.substr(i));
     size += n;
     i += n;
-    if (i == text.size()) break;
-    char c = text[i++];
-    if (special_in_cmd(c) && c != '(' && c != ')') return false;
-    size += c == '%' ? 2 : 1;
   }
   return size <= kMaxStringLength;
 }
 
-ErrorNumber write_alike(ExactFile& file, std::string_view text, ExactLine& line) {
+ErrorNumber write_alike(ExactFile& file, std::string_view text, std::size_t ordinary,
+                        ExactLine& line) {
+  if (ordinary == text.size()) {
+    // Nothing to double or drop: "echo." and the text as it is.
+    const std::string_view pieces[] = {kEcho, text};
+    return file.write_line(pieces);
+  }
   OutputLine out;
   out.start(kEcho);
   for (std::size_t i = 0; i < text.size();) {
@@ -369,7 +376,8 @@ ErrorNumber write_text_line(ExactFile& file, std::string_view chunk, bool last, 
       line.state &= ~kEndsInBlank;
   }
   if (last && (line.state & kEndsInBlank)) line.exact = false;  // DOS drops it
-  if (whole && shown_alike(chunk)) return write_alike(file, chunk, line);
+  std::size_t ordinary = 0;
+  if (whole && shown_alike(chunk, ordinary)) return write_alike(file, chunk, ordinary, line);
   if (!chunk.empty())
     if (ErrorNumber error = write_dos(file, chunk, line)) return error;
   if (ErrorNumber error = write_cmd(file, chunk, line)) return error;
@@ -416,6 +424,7 @@ constexpr TargetFormat bat_format{
     {},
     shows_exactly,
     &exact_form,
+    0,
     &kMarks};
 static_assert(frame_fits(bat_format));
 
