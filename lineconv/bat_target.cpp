@@ -153,6 +153,11 @@ unsigned unordinary_bits(const char* at) {
 }
 #endif
 
+// The text from byte `from` on (at most its size).
+std::string_view rest_of(std::string_view text, std::size_t from) {
+  return std::string_view(text.data() + from, text.size() - from);
+}
+
 // How many leading bytes of `text` are ordinary: 16 at a time with SSE2
 // (the last 16 of a text taken again for its tail), from a table otherwise.
 std::size_t ordinary_run(std::string_view text) {
@@ -206,7 +211,7 @@ bool shown_alike(std::string_view text, std::size_t& ordinary) {
     if (special_in_cmd(c) && c != '(' && c != ')') return false;
     size += c == '%' ? 2 : 1;
     // Ordinary bytes count one each.
-    std::size_t n = ordinary_run(text.substr(i));
+    std::size_t n = ordinary_run(rest_of(text, i));
     size += n;
     i += n;
   }
@@ -224,8 +229,8 @@ ErrorNumber write_alike(ExactFile& file, std::string_view text, std::size_t ordi
   out.start(kEcho);
   for (std::size_t i = 0; i < text.size();) {
     // Ordinary bytes are copied as they are, in runs.
-    std::size_t n = ordinary_run(text.substr(i));
-    out.add(text.substr(i, n));
+    std::size_t n = ordinary_run(rest_of(text, i));
+    out.add(std::string_view(text.data() + i, n));
     i += n;
     if (i == text.size()) break;
     const char c = text[i++];
