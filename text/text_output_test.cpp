@@ -120,6 +120,13 @@ TEST(TextOutput, ALinePutInPlaceIsHandedOverAsIfWrittenPieceByPiece) {
   EXPECT_EQ(closed.write_in_place(0), kNotOpenForOutput);
 }
 
+// What an output named "out" has been given: a regular file's new file,
+// which takes the name when the run completes, or the file itself.
+const std::string& given(FakePlatform& fake) {
+  auto made = fake.files.files.find(".out.new");
+  return made != fake.files.files.end() ? made->second : fake.files.files["out"];
+}
+
 // With room for large blocks: a file or a pipe gets whole large blocks, a
 // device still 128-byte blocks and every writing operation at once.
 TEST(TextOutput, WithRoomAFileOrAPipeGetsLargeBlocksADeviceAsBefore) {
@@ -134,7 +141,7 @@ TEST(TextOutput, WithRoomAFileOrAPipeGetsLargeBlocksADeviceAsBefore) {
     ASSERT_EQ(output.create(fake.platform, "out"), kOk);
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(output.write_line(line), kOk);
     ASSERT_EQ(output.close(), kOk);
-    EXPECT_EQ(fake.files.files["out"].size(), 200000u) << kind;
+    EXPECT_EQ(given(fake).size(), 200000u) << kind;
     std::vector<std::size_t> expected;
     if (kind == std::string("device")) {
       // 100 bytes an operation: each handed over at once, none reaches 128.
@@ -174,7 +181,7 @@ TEST(TextOutput, WholeBlocksAreHandedOverForARunTimeErrorUnlessAHandOverFailed) 
     std::size_t writes = fake.files.write_sizes.size();
     output.hand_over_whole_blocks();
     output.hand_over_whole_blocks();  // a second time hands over nothing more
-    EXPECT_EQ(fake.files.files["out"].size(), c.left) << c.name;
+    EXPECT_EQ(given(fake).size(), c.left) << c.name;
     if (e != kOk) {
       EXPECT_EQ(fake.files.write_sizes.size(), writes) << c.name;
     }
