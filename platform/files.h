@@ -80,6 +80,13 @@ class FileSystem {
   // Whether the system takes names longer than the programs' own limit of
   // a bounded string (255 bytes), and refuses too long a name itself.
   virtual bool takes_long_names() const { return false; }
+  // The bytes still waiting, in the caller's block, to be written to the
+  // output on `handle`: `*count` of them at `bytes`, as many as there are
+  // when the question comes. Where the system ends a process by a signal,
+  // that way out first hands over their whole 128-byte blocks, so that the
+  // output holds what it would hold had each block gone when it was full.
+  // Null for both forgets them (before the handle is released).
+  virtual void note_waiting_bytes(Handle, const std::uint8_t*, const std::size_t*) {}
 };
 
 }  // namespace txt2

@@ -218,11 +218,9 @@ def test_a_signal_while_the_text_is_read_leaves_the_output_as_it_was(work, name,
                  * (10 if blocks else 0) + b"less than a block\r\n")
         p = start(name, "slow", "OUT", *pause(name), cwd=work)
         wait_until(lambda: new_file_of(work, "OUT") is not None)
-        made = new_file_of(work, "OUT")
-        if blocks:
-            wait_until(lambda: os.path.getsize(made) >= 512)
-        else:
-            time.sleep(0.3)
+        # The text is read and converted; a regular file's output gathers
+        # its blocks until the signal.
+        time.sleep(0.3)
         p.send_signal(sig)
         p.communicate(timeout=30)
     finally:

@@ -98,6 +98,8 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
   }
   is_device = system.files.is_device(handle);
   large = room != nullptr && !is_device;
+  // A signal that ends the run hands over the whole blocks still waiting.
+  if (large) system.files.note_waiting_bytes(handle, room->bytes, &fill);
   is_open = true;
   return kOk;
 }
@@ -147,6 +149,7 @@ ErrorNumber TextOutput::close() {
     error = platform->files.truncate(handle);
   }
   is_open = false;
+  if (large) platform->files.note_waiting_bytes(handle, nullptr, nullptr);
   if (owns_handle) {
     owns_handle = false;
     ErrorNumber e = platform->files.close(handle);
@@ -166,12 +169,13 @@ void TextOutput::hand_over_whole_blocks() {
   std::size_t whole = fill / kBlockSize * kBlockSize;
   if (whole == 0) return;
   std::uint8_t* const block = bytes();
-  if (write_block(*this, block, whole) != kOk) {
-    fill = 0;
-    return;
-  }
-  fill -= whole;
-  std::memmove(block, block + whole, fill);
+  // Not waiting any more once being handed over, so that a signal meanwhile
+  // cannot hand them over twice.
+  const std::size_t rest = fill - whole;
+  fill = 0;
+  if (write_block(*this, block, whole) != kOk) return;
+  std::memmove(block, block + whole, rest);
+  fill = rest;
 }
 
 void TextOutput::release() {
@@ -180,6 +184,7 @@ void TextOutput::release() {
   cut_pending = false;
   created = false;
   is_open = false;
+  if (large) platform->files.note_waiting_bytes(handle, nullptr, nullptr);
   if (owns_handle) {
     owns_handle = false;
     // Let go as it stands: nothing is written, so no close error is asked.

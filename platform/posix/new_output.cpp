@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/posix/posix_io.h"
+
 namespace txt2 {
 namespace {
 
@@ -21,6 +23,10 @@ volatile sig_atomic_t g_replacing = 0;  // an existing file is to be replaced
 volatile sig_atomic_t g_written = 0;    // a byte has been written
 int g_folder = AT_FDCWD;                // the output's folder, when its name has one
 char g_temp[NAME_MAX + 1];
+// The bytes the output has not written yet, and where they go.
+volatile sig_atomic_t g_waiting_fd = -1;
+const std::uint8_t* volatile g_waiting = nullptr;
+const std::size_t* volatile g_waiting_count = nullptr;
 char g_name[NAME_MAX + 1];
 
 // The hidden name: a dot, the output's name (cut to leave room), a dot and
@@ -183,8 +189,26 @@ void note_new_output_written() {
   g_written = 1;
 }
 
+void note_new_output_waiting(int fd, const std::uint8_t* bytes, const std::size_t* count) {
+  g_waiting_fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_waiting = bytes;
+  g_waiting_count = count;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (bytes != nullptr) g_waiting_fd = fd;
+}
+
 void end_new_output() {
   if (g_pending == 0) return;
+  // The whole blocks still waiting go first, as if each had gone when full.
+  if (g_replacing == 0 && g_waiting_fd >= 0) {
+    const std::size_t whole = *g_waiting_count / 128 * 128;
+    const int fd = g_waiting_fd;
+    g_waiting_fd = -1;  // once
+    if (whole > 0 && write_all(fd, reinterpret_cast<const char*>(g_waiting), whole) == 0) {
+      g_written = 1;
+    }
+  }
   if (g_replacing != 0 || g_written == 0) {
     remove_new_output();
     return;

@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace txt2 {
 
 // Makes the new file for the output at `target` (a name that leads to no
@@ -28,6 +31,11 @@ void remove_new_output();
 
 // A byte has been written to the new file.
 void note_new_output_written();
+
+// The bytes waiting to be written to the new file on `fd` (`*count` at
+// `bytes`, read when needed), whose whole 128-byte blocks end_new_output
+// hands over first; null forgets them.
+void note_new_output_waiting(int fd, const std::uint8_t* bytes, const std::size_t* count);
 
 // The run ends early (a run-time error, a break, a signal): a new output
 // that has been written to takes its name with what it holds, where nothing

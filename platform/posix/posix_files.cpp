@@ -287,6 +287,13 @@ void PosixFileSystem::discard_output() {
   remove_new_output();
 }
 
+void PosixFileSystem::note_waiting_bytes(Handle handle, const std::uint8_t* bytes,
+                                         const std::size_t* count) {
+  // Only a new output keeps what it holds at a signal.
+  if (bytes != nullptr && handle != new_fd_) return;
+  note_new_output_waiting(handle, bytes, count);
+}
+
 void PosixFileSystem::keep_written_output() {
   new_fd_ = -1;
   end_new_output();

@@ -27,6 +27,8 @@ class PosixFileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber put_output_in_place() override;
   void discard_output() override;
   void keep_written_output() override;
+  void note_waiting_bytes(Handle handle, const std::uint8_t* bytes,
+                          const std::size_t* count) override;
 
  private:
   // A descriptor this file system opened and has not closed. Its type,
