@@ -129,14 +129,18 @@ ErrorNumber TextOutput::write_in_place(std::size_t size) {
   std::size_t done = 0;
   const std::size_t block_size = capacity();
   std::uint8_t* const block = bytes();
+  // Bytes being handed over are not waiting any more: a signal meanwhile
+  // must not hand them over a second time.
+  if (end >= block_size) fill = 0;
   for (; end - done >= block_size; done += block_size) {
     if (ErrorNumber e = write_block(*this, block + done, block_size); e != kOk) {
       fill = 0;
       return e;
     }
   }
+  // The rest moved to the block's start before it counts as waiting.
+  if (done > 0) std::memmove(block, block + done, end - done);
   fill = end - done;
-  if (done > 0) std::memmove(block, block + done, fill);
   return finish(*this);
 }
 
