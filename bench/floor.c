@@ -17,13 +17,15 @@
 #include <string.h>
 #include <unistd.h>
 
-static int open_text(const char *name) { return open(name, O_RDONLY | O_CLOEXEC); }
+static int open_text(const char* name) {
+  return open(name, O_RDONLY | O_CLOEXEC);
+}
 
-static int create_output(const char *name) {
+static int create_output(const char* name) {
   return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 6 && argc != 7) return 2;
   int reopen = argc == 7 && strcmp(argv[6], "reopen") == 0;
   long long block_size = atoll(argv[5]);
@@ -38,7 +40,7 @@ int main(int argc, char **argv) {
   }
   if (in < 0 || out < 0) return 1;
   long long text = atoll(argv[3]), output = atoll(argv[4]), read_so_far = 0, written = 0;
-  char *block = calloc(1, (size_t)block_size);
+  char* block = calloc(1, (size_t)block_size);
   if (block == NULL) return 1;
   ssize_t n;
   while ((n = read(in, block, (size_t)block_size)) > 0) {

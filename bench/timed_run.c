@@ -33,9 +33,9 @@
 enum { kMaxCommands = 128, kMaxWords = 32 };
 
 struct command {
-  char *output;
+  char* output;
   int to_stdout;
-  char *argv[kMaxWords + 1];
+  char* argv[kMaxWords + 1];
 };
 
 static long long now_ns(void) {
@@ -44,7 +44,7 @@ static long long now_ns(void) {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-static void run(int number, const struct command *c) {
+static void run(int number, const struct command* c) {
   int empty = open(c->output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (empty < 0 || close(empty) != 0) {
     perror(c->output);
@@ -70,7 +70,7 @@ static void run(int number, const struct command *c) {
   }
   long long took = now_ns() - start;
   long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
-                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
   printf("%d %lld %ld %d %lld\n", number, took, usage.ru_maxrss,
          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), cpu);
 }
@@ -85,20 +85,20 @@ static void keep_to_this_processor(void) {
   }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3) return 2;
   keep_to_this_processor();
   int rounds = atoi(argv[1]);
-  FILE *plan = fopen(argv[2], "r");
+  FILE* plan = fopen(argv[2], "r");
   if (plan == NULL) return 1;
   static struct command commands[kMaxCommands];
   int count = 0;
-  struct command *c = NULL;
+  struct command* c = NULL;
   int n = 0;
-  char *word = NULL;
+  char* word = NULL;
   size_t size = 0;
   while (getdelim(&word, &size, '\0', plan) > 0) {
-    if (word[0] == '\0') {  /* the empty word ends a command */
+    if (word[0] == '\0') { /* the empty word ends a command */
       c = NULL;
     } else if (c == NULL) {
       if (count == kMaxCommands) return 1;

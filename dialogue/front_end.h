@@ -38,8 +38,8 @@ struct ConversionFiles {
 // Runs the front end up to the conversion. Returns 0 when `files` are ready;
 // otherwise a failure screen has been shown and the run ends with the
 // returned exit code, the error number of the failed open.
-int run_front_end(Platform& platform, const ConverterIdentity& identity,
-                  const Arguments& arguments, TextInput& keyboard, ConversionFiles& files);
+int run_front_end(Platform& platform, const ConverterIdentity& identity, const Arguments& arguments,
+                  TextInput& keyboard, ConversionFiles& files);
 
 // Opens `output` by `name` (the standard output for an empty name or "-")
 // and asks the system whether what it opened is the file open as `input`:

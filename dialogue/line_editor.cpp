@@ -25,7 +25,8 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
         if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
           for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
           sizes[characters++] = key.size;
-          show_after_break_check(platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
+          show_after_break_check(
+              platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
         }
         break;
       case KeyKind::kBackspace:

@@ -54,22 +54,37 @@ TEST(LineEditor, TheLineHoldsAtMost126Characters) {
 TEST(LineEditor, ACharacterOfSeveralBytesIsOneKey) {
   struct Case {
     const char* name;
-    std::size_t before;            // 'k' keys typed first
+    std::size_t before;             // 'k' keys typed first
     std::vector<std::string> keys;  // "\b" Backspace, "\x1b" Esc
     std::string answer;
     std::string echo_end;
   } cases[] = {
-      {"kept whole", 0, {"u", "\xc5\xbc", "\xc3\xb3", "\xe2\x82\xac"},
-       "u\xc5\xbc\xc3\xb3\xe2\x82\xac", "u\xc5\xbc\xc3\xb3\xe2\x82\xac\r\n"},
-      {"backspace removes all its bytes and one column", 0,
-       {"u", "\xc5\xbc", "\b", "x", "\xe2\x82\xac", "\b", "\xc3\xb3", "\b"}, "ux",
+      {"kept whole",
+       0,
+       {"u", "\xc5\xbc", "\xc3\xb3", "\xe2\x82\xac"},
+       "u\xc5\xbc\xc3\xb3\xe2\x82\xac",
+       "u\xc5\xbc\xc3\xb3\xe2\x82\xac\r\n"},
+      {"backspace removes all its bytes and one column",
+       0,
+       {"u", "\xc5\xbc", "\b", "x", "\xe2\x82\xac", "\b", "\xc3\xb3", "\b"},
+       "ux",
        "u\xc5\xbc\b \bx\xe2\x82\xac\b \b\xc3\xb3\b \b\r\n"},
-      {"escape removes each character's column", 0, {"\xc5\xbc", "a", "\x1b", "b"}, "b",
-       "\xc5\xbc" "a\b \b\b \bb\r\n"},
-      {"the limit counts bytes", 124, {"\xc5\xbc", "x"}, std::string(124, 'k') + "\xc5\xbc",
+      {"escape removes each character's column",
+       0,
+       {"\xc5\xbc", "a", "\x1b", "b"},
+       "b",
+       "\xc5\xbc"
+       "a\b \b\b \bb\r\n"},
+      {"the limit counts bytes",
+       124,
+       {"\xc5\xbc", "x"},
+       std::string(124, 'k') + "\xc5\xbc",
        "\xc5\xbc\r\n"},
-      {"a character that does not fit whole is left out", 125, {"\xc5\xbc", "x"},
-       std::string(125, 'k') + "x", "kx\r\n"},
+      {"a character that does not fit whole is left out",
+       125,
+       {"\xc5\xbc", "x"},
+       std::string(125, 'k') + "x",
+       "kx\r\n"},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -87,8 +102,7 @@ TEST(LineEditor, ACharacterOfSeveralBytesIsOneKey) {
     EXPECT_EQ(keyboard.read_line(answer), kOk);
     EXPECT_EQ(answer.view(), c.answer) << c.name;
     const std::string& screen = fake.console.screen;
-    EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), c.echo_end.size())),
-              c.echo_end)
+    EXPECT_EQ(screen.substr(screen.size() - std::min(screen.size(), c.echo_end.size())), c.echo_end)
         << c.name;
   }
 }
@@ -105,7 +119,8 @@ TEST(LineEditor, ReadTextOfOneTakesTheFirstCharacterAndLeavesTheRest) {
 
 TEST(LineEditor, CtrlBreakEmptiesTheKeyboardShowsCaretCAndEnds255) {
   FakePlatform fake;
-  fake.console.type("ab\x03" "cd\n");
+  fake.console.type("ab\x03"
+                    "cd\n");
   TextInput keyboard = console_input(fake.platform);
   BoundedString answer;
   fake.process.last_words = [&] {

@@ -15,8 +15,8 @@ namespace txt2 {
 class Conversion {
  public:
   template <typename Callable>
-    requires(!std::is_same_v<std::remove_cvref_t<Callable>, Conversion>)
-  Conversion(Callable&& callable)  // NOLINT: made in place from any callable
+  requires(!std::is_same_v<std::remove_cvref_t<Callable>, Conversion>)
+      Conversion(Callable&& callable)  // NOLINT: made in place from any callable
       : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
         call_([](void* c, ConversionFiles& files, TextInput& keyboard) -> ErrorNumber {
           return (*static_cast<std::remove_reference_t<Callable>*>(c))(files, keyboard);
@@ -32,7 +32,7 @@ class Conversion {
 };
 
 // Runs the front end and then the conversion; returns the exit code.
-int run_program(Platform& platform, const ConverterIdentity& identity,
-                const Arguments& arguments, const Conversion& conversion);
+int run_program(Platform& platform, const ConverterIdentity& identity, const Arguments& arguments,
+                const Conversion& conversion);
 
 }  // namespace txt2

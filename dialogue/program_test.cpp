@@ -142,38 +142,39 @@ TEST(Program, OnlyACompleteRunReplacesItsOutput) {
         return "changed to " + output->second;
       };
       auto run = [&] {
-        return run_program(fake.platform, kTwoNameConverter, arguments_from(3, words),
-                           [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
-                             switch (c.end) {
-                               case End::kInvalidData:
-                                 return kInvalidData;
-                               case End::kBreak:
-                                 fake.console.break_flag = true;
-                                 return kOk;
-                               case End::kFailedRead:
-                                 return kGeneralFailure;
-                               case End::kBreakAfterABlock:
-                                 EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
-                                 fake.console.break_flag = true;
-                                 return kOk;
-                               case End::kFailedAfterABlock:
-                                 EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
-                                 return kGeneralFailure;
-                               case End::kRenameFails:
-                                 fake.files.rename_error = kAccessDenied;
-                                 break;
-                               case End::kNameLeadsToTheText:
-                                 fake.files.aliases["out.bat"] = "in.txt";
-                                 break;
-                               case End::kComplete:
-                                 break;
-                             }
-                             if (ErrorNumber e = files.output.write_text(std::string(128, 'x') + "end");
-                                 e != kOk) {
-                               return e;
-                             }
-                             return files.output.close();
-                           });
+        return run_program(
+            fake.platform, kTwoNameConverter, arguments_from(3, words),
+            [&](ConversionFiles& files, TextInput&) -> ErrorNumber {
+              switch (c.end) {
+                case End::kInvalidData:
+                  return kInvalidData;
+                case End::kBreak:
+                  fake.console.break_flag = true;
+                  return kOk;
+                case End::kFailedRead:
+                  return kGeneralFailure;
+                case End::kBreakAfterABlock:
+                  EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
+                  fake.console.break_flag = true;
+                  return kOk;
+                case End::kFailedAfterABlock:
+                  EXPECT_EQ(files.output.write_text(std::string(128, 'x')), kOk);
+                  return kGeneralFailure;
+                case End::kRenameFails:
+                  fake.files.rename_error = kAccessDenied;
+                  break;
+                case End::kNameLeadsToTheText:
+                  fake.files.aliases["out.bat"] = "in.txt";
+                  break;
+                case End::kComplete:
+                  break;
+              }
+              if (ErrorNumber e = files.output.write_text(std::string(128, 'x') + "end");
+                  e != kOk) {
+                return e;
+              }
+              return files.output.close();
+            });
       };
       // A run that returns ends the child with its exit code too.
       std::string what = std::string(c.name) + (existing ? ", existing" : ", new");

@@ -40,21 +40,19 @@ TextBuffer usage_text(const ConverterIdentity& identity) {
   summary.append("Zamienia plik tekstowy na ").append(identity.summary).append('.');
   append_wrapped(text, summary);
   text.append('\n');
-  text.append(
-      "Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta nazwa\n"
-      "(\"\" albo pusta odpowiedz) lub - oznacza standardowe wejscie (tekst) lub\n"
-      "standardowe wyjscie (wynik); plik o nazwie - to ./-.\n");
+  text.append("Nazwy, ktorych brak w wierszu polecen, program pyta na ekranie. Pusta nazwa\n"
+              "(\"\" albo pusta odpowiedz) lub - oznacza standardowe wejscie (tekst) lub\n"
+              "standardowe wyjscie (wynik); plik o nazwie - to ./-.\n");
   text.append(identity.third_argument_help);
-  text.append(
-      "\n"
-      "Opcje (przed nazwami lub po nich):\n"
-      "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
-      "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
-      "  --exact       plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
-      "  --compact     txt2com: program COM z tekstem jako danymi, na dluzsze teksty\n"
-      "  -h, --help    pokazuje ten opis\n"
-      "  --version     pokazuje wersje programu\n"
-      "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");
+  text.append("\n"
+              "Opcje (przed nazwami lub po nich):\n"
+              "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
+              "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
+              "  --exact       plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
+              "  --compact     txt2com: program COM z tekstem jako danymi, na dluzsze teksty\n"
+              "  -h, --help    pokazuje ten opis\n"
+              "  --version     pokazuje wersje programu\n"
+              "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");
   return text;
 }
 
@@ -85,8 +83,9 @@ TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
       text.append("zbedny argument ").append(refused.empty() ? std::string_view("\"\"") : refused);
       break;
     case Refusal::kUnknownCodePage:
-      text.append("nieznana strona kodowa ").append(refused).append(
-          " (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)");
+      text.append("nieznana strona kodowa ")
+          .append(refused)
+          .append(" (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)");
       break;
     case Refusal::kNone:  // nothing refused: nothing to say
       return TextBuffer();

@@ -18,9 +18,10 @@ int run(FakePlatform& fake, std::vector<const char*> words) {
 }
 
 TEST(Usage, HelpAndVersionArePrintedWithoutTouchingScreenOrFiles) {
-  for (std::vector<const char*> words :
-       {std::vector<const char*>{"--help"}, {"--version"}, {"--codepage=852", "--help", "a", "b"},
-        {"--codepage=999", "--version"}}) {
+  for (std::vector<const char*> words : {std::vector<const char*>{"--help"},
+                                         {"--version"},
+                                         {"--codepage=852", "--help", "a", "b"},
+                                         {"--codepage=999", "--version"}}) {
     FakePlatform fake;
     fake.files.files["a"] = "x";
     EXPECT_EQ(run(fake, words), 0);
@@ -37,9 +38,9 @@ TEST(Usage, HelpAndVersionArePrintedWithoutTouchingScreenOrFiles) {
 }
 
 TEST(Usage, AfterDashDashOrAsNoKnownOptionTheyAreFileNames) {
-  for (std::vector<const char*> words :
-       {std::vector<const char*>{"--", "--help", "out"}, {"in", "--", "--help"},
-        {"in", "--helpme"}}) {
+  for (std::vector<const char*> words : {std::vector<const char*>{"--", "--help", "out"},
+                                         {"in", "--", "--help"},
+                                         {"in", "--helpme"}}) {
     FakePlatform fake;
     fake.files.files["--help"] = "x";
     fake.files.files["in"] = "x";
@@ -84,8 +85,10 @@ TEST(Usage, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
     SCOPED_TRACE(identity->program);
     expect_help_fits_eighty_columns(*identity);
   }
-  EXPECT_NE(usage_text(kTwoNameConverter).view().find("\nZamienia plik tekstowy na plik testowy"
-                                                      " z jedna linia na kazda linie tekstu,\nktora "),
+  EXPECT_NE(usage_text(kTwoNameConverter)
+                .view()
+                .find("\nZamienia plik tekstowy na plik testowy"
+                      " z jedna linia na kazda linie tekstu,\nktora "),
             std::string::npos);
 }
 

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (image.size() != record * kept.size() + 4) std::abort();
   for (std::size_t i = 0; i < kept.size(); ++i) {
     std::string expected = std::string("\xB4\x02\xB2") + kept[i] + "\xCD\x21";
-    if (pause) expected += std::string("\xB4\x86\xB9") + static_cast<char>(pause) + '\0' + "\xCD\x15";
+    if (pause)
+      expected += std::string("\xB4\x86\xB9") + static_cast<char>(pause) + '\0' + "\xCD\x15";
     if (image.compare(i * record, record, expected) != 0) std::abort();
   }
   if (image.compare(image.size() - 4, 4, "\xB4\x4C\xCD\x21") != 0) std::abort();

@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(code == 0);
   check(written == expected_output(format, model_text, true));
-  std::size_t lines = lines_of(model_text).size() + static_cast<std::size_t>(txt2::fixed_lines(format));
+  std::size_t lines =
+      lines_of(model_text).size() + static_cast<std::size_t>(txt2::fixed_lines(format));
   check(fake.console.screen.find("Ilosc lini w pliku out : " + std::to_string(lines) + "\r\n") !=
         std::string::npos);
   // The warning's count, by the target's rule asked about every line.

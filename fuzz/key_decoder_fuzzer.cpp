@@ -22,9 +22,9 @@ using txt2::Key;
 using txt2::KeyBytes;
 using txt2::KeyKind;
 
-constexpr int kPause = -10;            // an event: the wait runs out
+constexpr int kPause = -10;  // an event: the wait runs out
 constexpr int kBreakEvent = KeyBytes::kBreak;
-constexpr int kProbe = INT_MIN;        // a wait that only asks whether a byte is held
+constexpr int kProbe = INT_MIN;  // a wait that only asks whether a byte is held
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -83,7 +83,9 @@ struct Expected {
   std::vector<int> bytes;  // of a character key
 };
 
-int pick(FuzzedDataProvider& in, int low, int high) { return in.ConsumeIntegralInRange(low, high); }
+int pick(FuzzedDataProvider& in, int low, int high) {
+  return in.ConsumeIntegralInRange(low, high);
+}
 
 // The bytes of one UTF-8 character of 2 to 4 bytes.
 std::vector<int> utf8_character(FuzzedDataProvider& in) {
@@ -186,7 +188,8 @@ void add_key(FuzzedDataProvider& in, const txt2::KeyDecoding& how, std::vector<i
         send({0x1B, '[', '[', pick(in, 'A', 'E')});
       } else {
         send({0x1B, 'O'});
-        for (int i = pick(in, 0, 3); i > 0; --i) send({in.ConsumeBool() ? ';' : pick(in, '0', '9')});
+        for (int i = pick(in, 0, 3); i > 0; --i)
+          send({in.ConsumeBool() ? ';' : pick(in, '0', '9')});
         send({pick(in, 0x40, 0x7E)});
       }
       expected.push_back({KeyKind::kIgnored, {}});

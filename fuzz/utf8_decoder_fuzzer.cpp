@@ -27,7 +27,11 @@ void check(bool ok) {
 int character_at(const std::vector<std::uint8_t>& text, std::size_t at, char32_t& c) {
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   std::uint8_t b = text[at];
-  int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  int length = b < 0x80             ? 1
+               : (b & 0xE0) == 0xC0 ? 2
+               : (b & 0xF0) == 0xE0 ? 3
+               : (b & 0xF8) == 0xF0 ? 4
+                                    : 0;
   if (length == 0 || at + length > text.size()) return 0;
   c = length == 1 ? b : b & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
@@ -61,7 +65,8 @@ Result in_pieces(const txt2::CodePage& page, const std::vector<std::uint8_t>& te
   std::vector<std::uint8_t> pending;  // given, not yet consumed
   std::size_t given = 0;
   for (int calls = 0; calls < 100000; ++calls) {
-    std::size_t more = sizes.remaining_bytes() > 0 ? sizes.ConsumeIntegralInRange<std::size_t>(0, 9) : 9;
+    std::size_t more =
+        sizes.remaining_bytes() > 0 ? sizes.ConsumeIntegralInRange<std::size_t>(0, 9) : 9;
     more = std::min(more, text.size() - given);
     pending.insert(pending.end(), text.begin() + given, text.begin() + given + more);
     given += more;
@@ -99,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   txt2::CodePage page;
   check(txt2::make_code_page(852, table, page));
-  std::vector<std::uint8_t> text = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 4096));
+  std::vector<std::uint8_t> text =
+      in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 4096));
 
   Result got = whole(page, text);
   // What the plain decoder expects.

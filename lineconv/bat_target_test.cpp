@@ -40,8 +40,8 @@ TEST(BatShowsExactly, WhatEchoShowsAsItIsInBothInterpreters) {
   const char* special[] = {"%", "<", ">", "|", "&", "^"};
   for (const auto& c : cases) EXPECT_EQ(bat_format.shows_exactly(c.text), c.exact) << c.name;
   for (std::string s : special) {
-    for (std::string text : {s, s + s, s + "ab", "ab" + s, "a" + s + "b", "\"a" + s + "b\"",
-                             s + "<>|&^%"}) {
+    for (std::string text :
+         {s, s + s, s + "ab", "ab" + s, "a" + s + "b", "\"a" + s + "b\"", s + "<>|&^%"}) {
       EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
     }
   }

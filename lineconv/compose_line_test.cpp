@@ -7,7 +7,9 @@
 namespace txt2 {
 namespace {
 
-std::string n(std::size_t count) { return std::string(count, 'x'); }
+std::string n(std::size_t count) {
+  return std::string(count, 'x');
+}
 
 TEST(ComposeLine, EveryTargetAroundItsCut) {
   struct Case {

@@ -174,7 +174,8 @@ TextBuffer stop_warning(std::string_view label, std::int32_t line) {
 
 ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
                         int fixed_lines) {
-  BoundedString count_line = BoundedString::join({kReportCount, shown_name(platform, output_name), " : "});
+  BoundedString count_line =
+      BoundedString::join({kReportCount, shown_name(platform, output_name), " : "});
   int lines = line_count + fixed_lines;
   if (lines > kMaxLineCount) {
     show_after_break_check(platform, count_line);

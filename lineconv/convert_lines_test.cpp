@@ -65,7 +65,8 @@ TEST(ConvertLines, WorkedExampleForTheProgramSourceTargets) {
   EXPECT_EQ(cpp.output(),
             "#include <stdio.h>\r\nmain ()\r\n"
             "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */\r\n" +
-                credit + "\r\n\r\n{\r\n"
+                credit +
+                "\r\n\r\n{\r\n"
                 "printf (\"Ala ma kota\\n\");\r\nprintf (\"\\n\");\r\n"
                 "printf (\"Ola ma psa\\n\");\r\n\r\n}\r\n");
   EXPECT_EQ(cpp.output().size(), 189u + credit.size());
@@ -86,41 +87,40 @@ TEST(ConvertLines, AnEmptyInputIsOneEmptyTextLine) {
        "Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n", 6},
   };
   for (const Case& c : cases) {
-    for (const std::string input : {"", "\r\n", "\x1a" "abc"}) {
+    for (const std::string input : {"", "\r\n",
+                                    "\x1a"
+                                    "abc"}) {
       Conversion run(c.format, input);
       EXPECT_EQ(run.output(), c.output);
-      EXPECT_EQ(run.report(), "Ilosc lini w pliku out : " + std::to_string(c.reported) +
-                                  "\r\n" + kDone);
+      EXPECT_EQ(run.report(),
+                "Ilosc lini w pliku out : " + std::to_string(c.reported) + "\r\n" + kDone);
     }
   }
-  EXPECT_EQ(Conversion(cpp_format, "").report().substr(0, 28),
-            "Ilosc lini w pliku out : 9\r\n");
+  EXPECT_EQ(Conversion(cpp_format, "").report().substr(0, 28), "Ilosc lini w pliku out : 9\r\n");
 }
 
 TEST(ConvertLines, LineEndsInTheInputDoNotMatterInTheOutput) {
   std::string expected = "@echo off\r\necho a\r\necho b\r\n";
-  for (const std::string input :
-       {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\nb", "a\nb\n", "a\r\nb\x1a" "c\r\nd"}) {
+  for (const std::string input : {"a\r\nb", "a\r\nb\r\n", "a\rb\r", "a\nb", "a\nb\n",
+                                  "a\r\nb\x1a"
+                                  "c\r\nd"}) {
     EXPECT_EQ(Conversion(bat_format, input).output(), expected) << input;
   }
-  EXPECT_EQ(Conversion(bat_format, "a\r\n\r\n").output(),
-            "@echo off\r\necho a\r\necho.\r\n");
-  EXPECT_EQ(Conversion(bat_format, "a\n\n").output(),
-            "@echo off\r\necho a\r\necho.\r\n");
+  EXPECT_EQ(Conversion(bat_format, "a\r\n\r\n").output(), "@echo off\r\necho a\r\necho.\r\n");
+  EXPECT_EQ(Conversion(bat_format, "a\n\n").output(), "@echo off\r\necho a\r\necho.\r\n");
 }
 
 TEST(ConvertLines, ALongLineIsCutAndItsRestSkipped) {
   Conversion log(log_format, std::string(300, 'z') + "\r\nnext");
-  EXPECT_EQ(log.output(),
-            "@echo off\r\nPISZ [" + std::string(249, 'z') + "\r\nPISZ [next]\r\n");
+  EXPECT_EQ(log.output(), "@echo off\r\nPISZ [" + std::string(249, 'z') + "\r\nPISZ [next]\r\n");
 }
 
 TEST(ConvertLines, EveryTargetWritesItsComposedLineAroundTheCutAndTheBlocks) {
   // Lines about the cut for each prefix length, beside the block ends.
   std::string input;
   std::vector<std::string> text_lines;
-  for (std::size_t length : {0, 1, 127, 128, 129, 240, 245, 246, 247, 249, 250, 254, 255, 256,
-                             300, 0, 600, 3}) {
+  for (std::size_t length :
+       {0, 1, 127, 128, 129, 240, 245, 246, 247, 249, 250, 254, 255, 256, 300, 0, 600, 3}) {
     std::string line(length, static_cast<char>('a' + text_lines.size() % 26));
     const char* ends[] = {"\r\n", "\n", "\r"};
     input += line + ends[text_lines.size() % 3];
@@ -188,15 +188,19 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
     int code;
   } cases[] = {
       {"disk full", [](FakeFileSystem& f) { f.write_capacity = 100; }, 101},
-      {"read error", [](FakeFileSystem& f) { f.read_error = 162; f.read_fail_after = 1; }, 162},
+      {"read error",
+       [](FakeFileSystem& f) {
+         f.read_error = 162;
+         f.read_fail_after = 1;
+       },
+       162},
       {"close error", [](FakeFileSystem& f) { f.close_error = 5; }, 5},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
     fake.files.files["in.txt"] = lines(100);
     c.arrange(fake.files);
-    int code = run_line_converter(fake.platform, bat_format,
-                                  Arguments{{"in.txt", "out"}});
+    int code = run_line_converter(fake.platform, bat_format, Arguments{{"in.txt", "out"}});
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos) << c.name;
     EXPECT_EQ(fake.process.standard_output,
@@ -208,8 +212,7 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
 TEST(ConvertLines, TheReportShowsControlBytesOfTheNameAsQuestionMarks) {
   FakePlatform fake;
   fake.files.files["in.txt"] = "a\r\n";
-  run_line_converter(fake.platform, bat_format,
-                     Arguments{{"in.txt", "o\x1b[2J\x07\x7f"}});
+  run_line_converter(fake.platform, bat_format, Arguments{{"in.txt", "o\x1b[2J\x07\x7f"}});
   EXPECT_EQ(fake.files.files.count("o\x1b[2J\x07\x7f"), 1u);
   EXPECT_NE(fake.console.screen.find("Ilosc lini w pliku o?[2J?? : 2\r\n"), std::string::npos);
 }

@@ -102,7 +102,8 @@ std::size_t plain_run(const char* text, std::size_t size) {
     for (char c : {'\\', '"', '?', '%'}) {
       escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
     }
-    const auto plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
+    const auto plain =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
     if (plain != 0xFFFF) return n + static_cast<std::size_t>(std::countr_one(plain));
   }
 #endif

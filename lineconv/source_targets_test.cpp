@@ -34,21 +34,41 @@ TEST(SourceTargets, EachTargetCountsTheCharactersItGivesAMeaningTo) {
       {"100%", {false, true, true}},
       {"why?", {true, true, true}},
       {"? ? ?", {true, true, true}},
-      {"what?" "?!", {false, true, true}},
+      {"what?"
+       "?!",
+       {false, true, true}},
       // Two question marks are a trigraph only before one of nine characters.
       {"??", {true, true, true}},
       {"why??", {true, true, true}},
       {"????", {true, true, true}},
       {"?? x", {true, true, true}},
-      {"?" "?=", {false, true, true}},
-      {"?" "?/", {false, true, true}},
-      {"?" "?'", {false, false, true}},
-      {"?" "?(", {false, true, true}},
-      {"?" "?)", {false, true, true}},
-      {"?" "?<", {false, true, true}},
-      {"?" "?>", {false, true, true}},
-      {"?" "?-", {false, true, true}},
-      {"???" "?=", {false, true, true}},
+      {"?"
+       "?=",
+       {false, true, true}},
+      {"?"
+       "?/",
+       {false, true, true}},
+      {"?"
+       "?'",
+       {false, false, true}},
+      {"?"
+       "?(",
+       {false, true, true}},
+      {"?"
+       "?)",
+       {false, true, true}},
+      {"?"
+       "?<",
+       {false, true, true}},
+      {"?"
+       "?>",
+       {false, true, true}},
+      {"?"
+       "?-",
+       {false, true, true}},
+      {"???"
+       "?=",
+       {false, true, true}},
       {std::string("nul\0byte", 8), {false, false, false}},
       {"bell\x07", {false, false, false}},
       {"\x1b[2J", {false, false, false}},

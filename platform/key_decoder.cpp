@@ -7,9 +7,13 @@ namespace {
 
 constexpr int kEsc = 0x1B;
 
-Key key(KeyKind kind) { return Key{kind, 0, {}}; }
+Key key(KeyKind kind) {
+  return Key{kind, 0, {}};
+}
 
-bool between(int b, int low, int high) { return b >= low && b <= high; }
+bool between(int b, int low, int high) {
+  return b >= low && b <= high;
+}
 
 // Gives a byte that does not belong to the key back, for the next key.
 void give_back(KeyBytes& bytes, int b) {
@@ -83,9 +87,11 @@ Key decode_key(KeyBytes& bytes, const KeyDecoding& how) {
       if (!how.terminal) return key(KeyKind::kIgnored);
       bytes.set_after_cr(true);
       return key(KeyKind::kEnter);
-    case '\n': return key(KeyKind::kEnter);
+    case '\n':
+      return key(KeyKind::kEnter);
     case 0x08:
-    case 0x7F: return key(KeyKind::kBackspace);
+    case 0x7F:
+      return key(KeyKind::kBackspace);
     case kEsc: {
       int next = bytes.next(kEscapeTimeoutMs);
       if (next == KeyBytes::kBreak) return key(KeyKind::kBreak);

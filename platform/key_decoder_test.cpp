@@ -41,11 +41,20 @@ std::string decode_all(const std::string& script, std::size_t count, KeyDecoding
       case KeyKind::kCharacter:
         kinds += "[" + std::string(reinterpret_cast<const char*>(key.bytes), key.size) + "]";
         break;
-      case KeyKind::kEnter: kinds += "<enter>"; break;
-      case KeyKind::kBackspace: kinds += "<bs>"; break;
-      case KeyKind::kEscape: kinds += "<esc>"; break;
-      case KeyKind::kIgnored: kinds += "<ignored>"; break;
-      case KeyKind::kBreak: return kinds + "<break>";
+      case KeyKind::kEnter:
+        kinds += "<enter>";
+        break;
+      case KeyKind::kBackspace:
+        kinds += "<bs>";
+        break;
+      case KeyKind::kEscape:
+        kinds += "<esc>";
+        break;
+      case KeyKind::kIgnored:
+        kinds += "<ignored>";
+        break;
+      case KeyKind::kBreak:
+        return kinds + "<break>";
     }
   }
   return kinds;
@@ -90,11 +99,10 @@ TEST(KeyDecoder, TerminalBytesBecomeKeys) {
       {"SS3 key", "\x1bOPx", 2, "<ignored>[x]"},
       {"SS3 with a modifier (Shift-F1)", "\x1bO2Px", 2, "<ignored>[x]"},
       {"SS3 with digits and ;", "\x1bO1;2Qx", 2, "<ignored>[x]"},
-      {"bracketed paste keeps the text between its markers",
-       "\x1b[200~ab\x1b[201~c", 5, "<ignored>[a][b]<ignored>[c]"},
+      {"bracketed paste keeps the text between its markers", "\x1b[200~ab\x1b[201~c", 5,
+       "<ignored>[a][b]<ignored>[c]"},
       {"a sequence cut short by a pause", "\x1b[1|x", 2, "<ignored>[x]"},
-      {"a sequence broken by a control byte leaves it", "\x1b[1\rx", 3,
-       "<ignored><enter>[x]"},
+      {"a sequence broken by a control byte leaves it", "\x1b[1\rx", 3, "<ignored><enter>[x]"},
       {"Alt and a key", "\x1bxy", 2, "<ignored>[y]"},
       {"high bytes are characters of one byte", "\xc5\xbc", 2, "[\xc5][\xbc]"},
       {"other control codes", "\x01\t\x04", 3, "<ignored><ignored><ignored>"},
@@ -140,15 +148,30 @@ TEST(KeyDecoder, AnswersPipedInEndAtLfAndIgnoreCr) {
 TEST(KeyDecoder, AUtf8TerminalSendsWholeCharacters) {
   const KeyCase cases[] = {
       {"two bytes", "\xc5\xbc\xc3\xb3", 2, "[\xc5\xbc][\xc3\xb3]"},
-      {"three bytes", "\xe2\x82\xac" "a", 2, "[\xe2\x82\xac][a]"},
+      {"three bytes",
+       "\xe2\x82\xac"
+       "a",
+       2, "[\xe2\x82\xac][a]"},
       {"four bytes", "\xf0\x9f\x98\x80", 1, "[\xf0\x9f\x98\x80]"},
-      {"a lead byte without its rest", "\xc5" "a", 2, "[\xc5][a]"},
+      {"a lead byte without its rest",
+       "\xc5"
+       "a",
+       2, "[\xc5][a]"},
       {"a lead byte cut short by a pause", "\xe2\x82|a", 2, "[\xe2\x82][a]"},
-      {"a stray continuation byte", "\xbc" "a", 2, "[\xbc][a]"},
+      {"a stray continuation byte",
+       "\xbc"
+       "a",
+       2, "[\xbc][a]"},
       // The bytes of one sequence stay one key even where their value is
       // no character: a surrogate, an overlong form, past U+10FFFF.
-      {"a surrogate", "\xed\xa0\x80" "a", 2, "[\xed\xa0\x80][a]"},
-      {"an overlong form", "\xe0\x80\xaf" "a", 2, "[\xe0\x80\xaf][a]"},
+      {"a surrogate",
+       "\xed\xa0\x80"
+       "a",
+       2, "[\xed\xa0\x80][a]"},
+      {"an overlong form",
+       "\xe0\x80\xaf"
+       "a",
+       2, "[\xe0\x80\xaf][a]"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", 1, "[\xf4\x90\x80\x80]"},
       {"bytes that begin no sequence", "\xc0\xaf\xf5", 3, "[\xc0][\xaf][\xf5]"},
   };

@@ -12,7 +12,8 @@ namespace {
 
 TEST(Programs, EveryProgramBuiltHasItsIdentityAndEveryIdentityItsProgram) {
   std::string names(kTxt2ComIdentity.program);
-  for (const TargetFormat* format : line_formats) names += " " + std::string(format->identity.program);
+  for (const TargetFormat* format : line_formats)
+    names += " " + std::string(format->identity.program);
   EXPECT_EQ(names, TXT2_PROGRAMS);
 }
 

@@ -26,8 +26,8 @@ class BoundedString {
 
   // Inline: the text reader appends a run of its block for every line.
   void append(std::string_view text) {
-    std::size_t keep = text.size() < kMaxStringLength - length_ ? text.size()
-                                                                : kMaxStringLength - length_;
+    std::size_t keep =
+        text.size() < kMaxStringLength - length_ ? text.size() : kMaxStringLength - length_;
     if (keep > 0) std::memcpy(data_ + length_, text.data(), keep);
     length_ = static_cast<std::uint8_t>(length_ + keep);
   }

@@ -10,7 +10,9 @@ void (*g_cannot_grow)() = nullptr;
 
 }  // namespace
 
-void when_text_cannot_grow(void (*end)()) { g_cannot_grow = end; }
+void when_text_cannot_grow(void (*end)()) {
+  g_cannot_grow = end;
+}
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept : size_(other.size_) {
   if (other.data_ == other.inline_) {
@@ -33,8 +35,8 @@ bool TextBuffer::make_room(std::size_t more) {
   if (more > SIZE_MAX / 2 - size_) return false;
   std::size_t capacity = capacity_ * 2;
   while (capacity < size_ + more) capacity *= 2;
-  char* grown = static_cast<char*>(data_ == inline_ ? std::malloc(capacity)
-                                                    : std::realloc(data_, capacity));
+  char* grown =
+      static_cast<char*>(data_ == inline_ ? std::malloc(capacity) : std::realloc(data_, capacity));
   if (grown == nullptr) return false;
   if (data_ == inline_) std::memcpy(grown, inline_, size_);
   data_ = grown;

@@ -15,8 +15,8 @@ TEST(TextBuffer, PiecesAndNumbersAreJoinedInOrder) {
   struct Case {
     std::uint64_t number;
     const char* digits;
-  } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {32767, "32767"},
-               {UINT64_MAX, "18446744073709551615"}};
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {10, "10"}, {32767, "32767"}, {UINT64_MAX, "18446744073709551615"}};
   for (const Case& c : cases) {
     TextBuffer text("n=");
     text.append_number(c.number).append(';').append("");

@@ -25,7 +25,9 @@ constexpr Lead lead_of(std::uint8_t byte) {
 
 }  // namespace
 
-std::size_t utf8_length(std::uint8_t lead) { return lead_of(lead).length; }
+std::size_t utf8_length(std::uint8_t lead) {
+  return lead_of(lead).length;
+}
 
 Utf8Decoded decode_utf8(const std::uint8_t* in, std::size_t size, char32_t& code_point,
                         std::size_t& length) {

@@ -13,7 +13,9 @@ namespace txt2 {
 std::size_t utf8_length(std::uint8_t lead);
 
 // Whether `byte` is one of the bytes after the first (0x80 to 0xBF).
-constexpr bool is_utf8_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool is_utf8_continuation(std::uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 enum class Utf8Decoded : std::uint8_t {
   kCharacter,  // a whole character

@@ -8,8 +8,8 @@ namespace txt2 {
 namespace {
 
 Utf8Decoded decode(std::string_view bytes, char32_t& code_point, std::size_t& length) {
-  return decode_utf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                     code_point, length);
+  return decode_utf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), code_point,
+                     length);
 }
 
 TEST(Utf8, LengthByTheFirstByte) {
@@ -55,8 +55,12 @@ TEST(Utf8, EveryBoundaryOfTheAllowedValues) {
       {"\x80", Utf8Decoded::kInvalid, 0},
       {"\xFF", Utf8Decoded::kInvalid, 0},
       // A sequence broken before its end, in the first or a later byte.
-      {"\xC5" "A", Utf8Decoded::kInvalid, 0},
-      {"\xE2\x82" "A", Utf8Decoded::kInvalid, 0},
+      {"\xC5"
+       "A",
+       Utf8Decoded::kInvalid, 0},
+      {"\xE2\x82"
+       "A",
+       Utf8Decoded::kInvalid, 0},
       {"\xF0\x9F\x98\xC0", Utf8Decoded::kInvalid, 0},
       // Cut off by the end of the bytes: each proper beginning of a character.
       {"\xC5", Utf8Decoded::kCutOff, 0},

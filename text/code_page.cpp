@@ -22,11 +22,10 @@ struct StandIn {
   std::string_view form;
 };
 constexpr StandIn kStandIns[] = {
-    {0x00A0, " "},   {0x00AB, "\""},  {0x00AD, "-"},  {0x00BB, "\""},  {0x2010, "-"},
-    {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},   {0x2015, "-"},
-    {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},  {0x201B, "'"},   {0x201C, "\""},
-    {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""}, {0x2026, "..."}, {0x202F, " "},
-    {0x2032, "'"},   {0x2033, "\""},  {0x2212, "-"},
+    {0x00A0, " "},   {0x00AB, "\""}, {0x00AD, "-"},  {0x00BB, "\""}, {0x2010, "-"},  {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},  {0x2015, "-"},  {0x2018, "'"},  {0x2019, "'"},
+    {0x201A, "'"},   {0x201B, "'"},  {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},
+    {0x2026, "..."}, {0x202F, " "},  {0x2032, "'"},  {0x2033, "\""}, {0x2212, "-"},
 };
 
 // The bytes that stand for a character past ASCII: its own byte, its
@@ -40,9 +39,9 @@ std::string_view form_of(const CodePage& page, char32_t code_point, std::uint8_t
     byte = found->byte;
     return {reinterpret_cast<const char*>(&byte), 1};
   }
-  const StandIn* stand_in = std::lower_bound(
-      std::begin(kStandIns), std::end(kStandIns), code_point,
-      [](const StandIn& s, char32_t c) { return s.code_point < c; });
+  const StandIn* stand_in =
+      std::lower_bound(std::begin(kStandIns), std::end(kStandIns), code_point,
+                       [](const StandIn& s, char32_t c) { return s.code_point < c; });
   if (stand_in != std::end(kStandIns) && stand_in->code_point == code_point) {
     return stand_in->form;
   }
@@ -67,12 +66,12 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
   std::sort(page.high.data(), end, [](const CodePage::Entry& a, const CodePage::Entry& b) {
     return a.code_point != b.code_point ? a.code_point < b.code_point : a.byte < b.byte;
   });
-  page.count = static_cast<std::size_t>(
-      std::unique(page.high.data(), end,
-                  [](const CodePage::Entry& a, const CodePage::Entry& b) {
-                    return a.code_point == b.code_point;
-                  }) -
-      page.high.data());
+  page.count =
+      static_cast<std::size_t>(std::unique(page.high.data(), end,
+                                           [](const CodePage::Entry& a, const CodePage::Entry& b) {
+                                             return a.code_point == b.code_point;
+                                           }) -
+                               page.high.data());
   // The forms of one byte of the characters of two UTF-8 bytes: a stand-in,
   // unless the page has the character itself.
   for (const StandIn& stand_in : kStandIns) {
@@ -87,7 +86,6 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
   }
   return true;
 }
-
 
 Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
                             bool input_ends, std::uint8_t* out, std::size_t room) {

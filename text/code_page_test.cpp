@@ -58,7 +58,11 @@ TEST(CodePage, MissingCharactersBecomeTheirStandInsOrAQuestionMark) {
       {"“a” ‘b’", "\"a\" 'b'", 0},
       {"raz – dwa — trzy", "raz - dwa - trzy", 0},
       {"i tak dalej…", "i tak dalej...", 0},
-      {"«a»\u00A0b", "\xAE" "a\xAF\xFF" "b", 0},  // 852 has these: their own bytes
+      {"«a»\u00A0b",
+       "\xAE"
+       "a\xAF\xFF"
+       "b",
+       0},  // 852 has these: their own bytes
       {"5 €", "5 ?", 1},
       {"\U0001F600 ok \u0416", "? ok ?", 2},
       {"\u00E9", "?", 1},
@@ -80,18 +84,20 @@ TEST(CodePage, BytesThatAreNotUtf8StopTheConversionWhereTheyBegin) {
     std::string text;
     std::size_t good;  // bytes before the bad ones
   } cases[] = {
-      {"ab\x80", 2},                  // a lone continuation byte
+      {"ab\x80", 2},  // a lone continuation byte
       {"\xBF", 0},
-      {"x\xC4", 1},                   // cut off at the end of the text
+      {"x\xC4", 1},  // cut off at the end of the text
       {"\xE2\x80", 0},
       {"\xF0\x9F\x98", 0},
-      {"\xC4" "a", 0},                // a lead byte without its continuation
-      {"\xC0\xAF", 0},                // overlong forms
+      {"\xC4"
+       "a",
+       0},              // a lead byte without its continuation
+      {"\xC0\xAF", 0},  // overlong forms
       {"\xC1\xBF", 0},
       {"\xE0\x80\xAF", 0},
       {"\xF0\x80\x80\xAF", 0},
-      {"\xED\xA0\x80", 0},            // a surrogate
-      {"\xF4\x90\x80\x80", 0},        // past U+10FFFF
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
       {"\xF5\x80\x80\x80", 0},
       {"ok\xFF", 2},
       {"\xC5\x82\xFE", 2},

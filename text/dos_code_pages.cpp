@@ -15,7 +15,9 @@ constexpr unsigned kDosCodePages[] = {437, 737, 775, 850, 852, 855, 857, 860,
 
 }  // namespace
 
-std::span<const unsigned> dos_code_pages() { return kDosCodePages; }
+std::span<const unsigned> dos_code_pages() {
+  return kDosCodePages;
+}
 
 bool is_dos_code_page(unsigned number) {
   return std::find(std::begin(kDosCodePages), std::end(kDosCodePages), number) !=

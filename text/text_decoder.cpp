@@ -27,8 +27,8 @@ void restart(TextDecoder& decoder) {
   decoder.at_text_start = true;
 }
 
-ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle,
-                          std::uint8_t* block, std::size_t size, std::size_t& got) {
+ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle, std::uint8_t* block,
+                          std::size_t size, std::size_t& got) {
   got = 0;
   for (;;) {
     if (!d.at_text_start || settle_text_start(d)) {

@@ -46,7 +46,9 @@ struct Decoding {
   }
 };
 
-std::size_t blocks_of(std::size_t size) { return (size + 127) / 128; }
+std::size_t blocks_of(std::size_t size) {
+  return (size + 127) / 128;
+}
 
 TEST(TextDecoder, ConvertsAsItReadsWithOneReadPer128Bytes) {
   std::string letters;
@@ -88,12 +90,18 @@ TEST(TextDecoder, AByteOrderMarkAtTheVeryStartIsDropped) {
     std::size_t chunk;
     std::string bytes;
   } cases[] = {
-      {"\xEF\xBB\xBFżaba", SIZE_MAX, "\xBE" "aba"},
-      {"\xEF\xBB\xBFżaba", 1, "\xBE" "aba"},  // the mark arrives a byte at a time
+      {"\xEF\xBB\xBFżaba", SIZE_MAX,
+       "\xBE"
+       "aba"},
+      {"\xEF\xBB\xBFżaba", 1,
+       "\xBE"
+       "aba"},  // the mark arrives a byte at a time
       {"\xEF\xBB\xBF", SIZE_MAX, ""},
       {"\xEF\xBB\xBF\xEF\xBB\xBF", SIZE_MAX, "?"},
       {"a\xEF\xBB\xBF", SIZE_MAX, "a?"},
-      {"ża", 1, "\xBE" "a"},
+      {"ża", 1,
+       "\xBE"
+       "a"},
   };
   for (const Case& c : cases) {
     Decoding d(c.text, c.chunk);
@@ -114,11 +122,13 @@ TEST(TextDecoder, BytesThatAreNotUtf8End13AfterTheGoodOnes) {
     std::string text;
     std::string good;
   } cases[] = {
-      {"ab\x80" "cd", "ab"},
-      {"abc\xC5", "abc"},                              // cut off at the end
+      {"ab\x80"
+       "cd",
+       "ab"},
+      {"abc\xC5", "abc"},  // cut off at the end
       {std::string(127, 'x') + "\xC5", std::string(127, 'x')},
-      {"\xEF\xBB", ""},                                // half a byte order mark
-      {"\xC0\x80", ""},                                // overlong
+      {"\xEF\xBB", ""},  // half a byte order mark
+      {"\xC0\x80", ""},  // overlong
       {"ż\xE0\x9F\xBF", "\xBE"},
   };
   for (const Case& c : cases) {

@@ -191,8 +191,8 @@ ErrorNumber TextInput::read_bytes(std::string_view& bytes) {
     const std::uint8_t* run = this->bytes() + position;
     std::size_t waiting = valid - position;
     const void* sub = std::memchr(run, kEndOfText, waiting);
-    std::size_t n = sub ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sub) - run)
-                        : waiting;
+    std::size_t n =
+        sub ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sub) - run) : waiting;
     bytes = std::string_view(reinterpret_cast<const char*>(run), n);
     position += n;
   }

@@ -57,10 +57,22 @@ TEST(TextInput, LinesEndAtCrLfCrOrLfAndTheTextAtSubOrTheEnd) {
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
       {"LF first", "\nb", {"", "b"}},
-      {"SUB right after an LF", "ab\n\x1a" "cd", {"ab"}},
-      {"SUB in the middle", "ab\x1a" "cd\r\nef", {"ab"}},
-      {"SUB right after a line end", "ab\r\n\x1a" "cd", {"ab"}},
-      {"SUB first", "\x1a" "ab", {}},
+      {"SUB right after an LF",
+       "ab\n\x1a"
+       "cd",
+       {"ab"}},
+      {"SUB in the middle",
+       "ab\x1a"
+       "cd\r\nef",
+       {"ab"}},
+      {"SUB right after a line end",
+       "ab\r\n\x1a"
+       "cd",
+       {"ab"}},
+      {"SUB first",
+       "\x1a"
+       "ab",
+       {}},
       {"300 characters, then x", long_line + "\r\nx", {std::string(255, 'y'), "x"}},
       {"tab and NUL are characters", std::string("a\t\0b", 4), {std::string("a\t\0b", 4)}},
       {"one LF only after CR", "a\r\n\nb", {"a", "", "b"}},
@@ -130,7 +142,8 @@ TEST(TextInput, LfEndedTextGivesTheLinesOfItsCrLfTwin) {
 }
 
 TEST(TextInput, ReadLineAtTheEndGivesEmptyAndConsumesNothing) {
-  Reader r("abc\r\n\x1a" "def");
+  Reader r("abc\r\n\x1a"
+           "def");
   EXPECT_EQ(r.line(), "abc");
   EXPECT_EQ(r.line(), "");
   EXPECT_EQ(r.line(), "");
@@ -166,7 +179,10 @@ TEST(TextInput, ALineOfAnyLengthIsReadInPiecesUpToItsEnd) {
   // where a line ends, and the next line starts after that end.
   const std::string long_line(700, 'q');
   for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{128}, SIZE_MAX}) {
-    Reader r(long_line + "\r\n" + std::string(255, 'w') + "\rlast\x1a" "after", chunk);
+    Reader r(long_line + "\r\n" + std::string(255, 'w') +
+                 "\rlast\x1a"
+                 "after",
+             chunk);
     Lines pieces;
     std::vector<bool> ends;
     for (int i = 0; i < 6; ++i) {
@@ -208,7 +224,7 @@ TEST(TextInput, WithRoomAFileOrAPipeIsReadInLargeBlocksADeviceIn128) {
     const char* kind;
     int calls;
   } cases[] = {
-      {"regular file", "file", 5},                     // 3 whole, 1 partial, 1 empty
+      {"regular file", "file", 5},  // 3 whole, 1 partial, 1 empty
       {"FIFO", "pipe", 5},
       {"device", "device", static_cast<int>(size / kBlockSize) + 2},
   };
@@ -300,7 +316,9 @@ TEST(TextInput, AFetchOfNoBytesEndsTheOpenForGood) {
 }
 
 TEST(TextInput, ReadBytesGivesRunsUpToTheSubAcrossBlocks) {
-  std::string text = std::string(200, 'a') + std::string("\r\n\0\x1a" "zz", 6);
+  std::string text = std::string(200, 'a') + std::string("\r\n\0\x1a"
+                                                         "zz",
+                                                         6);
   Reader r(text, 50);
   std::string got;
   std::vector<std::size_t> runs;

@@ -80,6 +80,8 @@ struct OutputRoom {
   alignas(64) std::uint8_t bytes[kLargeBlockSize + TextOutput::kLineRoom];
 };
 
-inline std::uint8_t* TextOutput::bytes() { return large ? room->bytes : block; }
+inline std::uint8_t* TextOutput::bytes() {
+  return large ? room->bytes : block;
+}
 
 }  // namespace txt2

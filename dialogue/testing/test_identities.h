@@ -8,8 +8,8 @@
 namespace txt2 {
 
 inline constexpr ConverterIdentity kTwoNameConverter{
-    "Konwerter plikow tekstowych na pliki TST v 1.0", "Podaj nazwe pliku TST >>", "txt2tst",
-    "TST", "plik testowy z jedna linia na kazda linie tekstu, ktora przepisuje slowo w slowo"};
+    "Konwerter plikow tekstowych na pliki TST v 1.0", "Podaj nazwe pliku TST >>", "txt2tst", "TST",
+    "plik testowy z jedna linia na kazda linie tekstu, ktora przepisuje slowo w slowo"};
 
 inline constexpr ConverterIdentity kThreeArgumentConverter{
     "Konwerter plikow TXT na TS3 z trzecim argumentem",

@@ -13,26 +13,18 @@ struct ErrnoNumber {
 // Every errno the programs can meet, with its DOS number. EINTR never
 // reaches here: the call is made again.
 constexpr ErrnoNumber kErrnoNumbers[] = {
-    {ENOENT, kFileNotFound},
-    {ENOTDIR, kPathNotFound},
-    {ENAMETOOLONG, kPathNotFound},
-    {EMFILE, kTooManyOpenFiles},
-    {ENFILE, kTooManyOpenFiles},
-    {EACCES, kAccessDenied},
-    {EPERM, kAccessDenied},
-    {EISDIR, kAccessDenied},
-    {ETXTBSY, kAccessDenied},
-    {EBADF, kInvalidHandle},
-    {ENOMEM, kInsufficientMemory},
-    {EPIPE, kClosedPipe},
-    {EROFS, kWriteProtected},
-    {ENXIO, kDriveNotReady},
+    {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound}, {EMFILE, kTooManyOpenFiles},
+    {ENFILE, kTooManyOpenFiles},   {EACCES, kAccessDenied},
+    {EPERM, kAccessDenied},        {EISDIR, kAccessDenied},
+    {ETXTBSY, kAccessDenied},      {EBADF, kInvalidHandle},
+    {ENOMEM, kInsufficientMemory}, {EPIPE, kClosedPipe},
+    {EROFS, kWriteProtected},      {ENXIO, kDriveNotReady},
     {ENODEV, kDriveNotReady},
 #ifdef ENOMEDIUM
     {ENOMEDIUM, kDriveNotReady},
 #endif
-    {EIO, kGeneralFailure},
-    {ENOSPC, kDiskWriteError},
+    {EIO, kGeneralFailure},        {ENOSPC, kDiskWriteError},
     {EFBIG, kDiskWriteError},  // past the file size limit (ulimit -f)
 #ifdef EDQUOT
     {EDQUOT, kDiskWriteError},

@@ -14,13 +14,34 @@ TEST(ErrnoMap, ReadWriteAndCloseErrorsKeepTheDosNumbering) {
     int errno_value;
     ErrorNumber expected;
   } cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3},      {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
-      {EACCES, 5},  {EPERM, 5},        {EISDIR, 5},       {ETXTBSY, 5},  {EBADF, 6},
-      {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152},     {ENOMEDIUM, 152},
-      {EIO, 162},   {ENOSPC, 101},     {EDQUOT, 101}, {EFBIG, 101},     {EPIPE, 32},   {ENOMEM, 8},
+      {ENOENT, 2},
+      {ENOTDIR, 3},
+      {ENAMETOOLONG, 3},
+      {EMFILE, 4},
+      {ENFILE, 4},
+      {EACCES, 5},
+      {EPERM, 5},
+      {EISDIR, 5},
+      {ETXTBSY, 5},
+      {EBADF, 6},
+      {EROFS, 150},
+      {ENXIO, 152},
+      {ENODEV, 152},
+      {ENOMEDIUM, 152},
+      {EIO, 162},
+      {ENOSPC, 101},
+      {EDQUOT, 101},
+      {EFBIG, 101},
+      {EPIPE, 32},
+      {ENOMEM, 8},
       // No DOS counterpart: 31, never the errno's own number.
-      {EINVAL, 31}, {ECONNRESET, 31},  {ENOBUFS, 31},     {EAGAIN, 31},  {ELOOP, 31},
-      {EOVERFLOW, 31}, {-1, 31},
+      {EINVAL, 31},
+      {ECONNRESET, 31},
+      {ENOBUFS, 31},
+      {EAGAIN, 31},
+      {ELOOP, 31},
+      {EOVERFLOW, 31},
+      {-1, 31},
   };
   for (const Case& c : cases) EXPECT_EQ(dos_error(c.errno_value), c.expected) << c.errno_value;
 }

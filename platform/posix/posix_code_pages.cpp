@@ -28,7 +28,7 @@ ByteForm convert_byte(iconv_t cd, unsigned byte, char32_t& code_point) {
   iconv(cd, nullptr, nullptr, &out_next, &out_left);
   std::size_t produced = sizeof out - out_left;
   if (produced == 0) return ByteForm::kNotSingleByte;  // a shift of state
-  if (produced != 4) return ByteForm::kNone;  // several characters
+  if (produced != 4) return ByteForm::kNone;           // several characters
   const auto* u = reinterpret_cast<const unsigned char*>(out);
   code_point = char32_t{u[0]} << 24 | char32_t{u[1]} << 16 | char32_t{u[2]} << 8 | u[3];
   return ByteForm::kCharacter;

@@ -28,7 +28,9 @@ bool would_block(int errno_value) {
 }
 
 void wait_ready(int fd, short events) {
-  struct pollfd p {fd, events, 0};
+  struct pollfd p {
+    fd, events, 0
+  };
   ::poll(&p, 1, -1);
 }
 

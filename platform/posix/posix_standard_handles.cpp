@@ -64,7 +64,9 @@ int null_placeholder(int fd) {
   return above_standard(::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY));
 }
 
-bool missing(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+bool missing(int fd) {
+  return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
 
 // Which standard descriptors are closed. One poll asks for all three in the
 // usual case that all are open; a descriptor it finds invalid (closed, or a
@@ -98,8 +100,7 @@ void reserve_standard_handles() {
 
 bool is_standard_placeholder(int fd) {
   struct stat info;
-  return g_known && ::fstat(fd, &info) == 0 && info.st_dev == g_device &&
-         info.st_ino == g_inode;
+  return g_known && ::fstat(fd, &info) == 0 && info.st_dev == g_device && info.st_ino == g_inode;
 }
 
 }  // namespace txt2

@@ -7,7 +7,9 @@
 namespace txt2 {
 namespace {
 
-bool continuation(char c) { return is_utf8_continuation(static_cast<std::uint8_t>(c)); }
+bool continuation(char c) {
+  return is_utf8_continuation(static_cast<std::uint8_t>(c));
+}
 
 // Removes the last character: on a UTF-8 terminal a lead byte and the
 // continuation bytes after it (all it has, or fewer, as a character cut

@@ -28,8 +28,8 @@ enum class Failure : std::uint8_t {
 
 // The DOS number of each kind, in the order of Failure.
 constexpr ErrorNumber kDosNumberOf[] = {
-    kFileNotFound,   kPathNotFound,   kTooManyOpenFiles, kAccessDenied,   kInvalidHandle,
-    kWriteProtected, kDriveNotReady,  kGeneralFailure,   kDiskWriteError, kClosedPipe,
+    kFileNotFound,   kPathNotFound,  kTooManyOpenFiles, kAccessDenied,   kInvalidHandle,
+    kWriteProtected, kDriveNotReady, kGeneralFailure,   kDiskWriteError, kClosedPipe,
 };
 static_assert(std::size(kDosNumberOf) == static_cast<std::size_t>(Failure::kCount));
 

@@ -31,18 +31,22 @@ BOOL WINAPI on_console_control(DWORD type) {
 void install_break_handler(void (*end_run)()) {
   ending = end_run;
   event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
-                  0, FALSE, DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
   SetConsoleCtrlHandler(on_console_control, TRUE);
 }
 
-bool break_requested() { return broken.load(); }
+bool break_requested() {
+  return broken.load();
+}
 
 void request_break() {
   broken.store(true);
   if (event != nullptr) SetEvent(event);
 }
 
-HANDLE break_event() { return event; }
+HANDLE break_event() {
+  return event;
+}
 
 }  // namespace txt2

@@ -11,8 +11,12 @@ namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool is_high_surrogate(wchar_t c) {
+  return c >= 0xD800 && c < 0xDC00;
+}
+bool is_low_surrogate(wchar_t c) {
+  return c >= 0xDC00 && c < 0xE000;
+}
 
 }  // namespace
 
@@ -57,7 +61,8 @@ ErrorNumber read_console_text(HANDLE console, ConsoleText& text, std::uint8_t* b
   while (text.pending.empty()) {
     wchar_t units[128];
     DWORD n = 0;
-    if (!ReadConsoleW(console, units, static_cast<DWORD>(sizeof units / sizeof units[0]), &n, nullptr)) {
+    if (!ReadConsoleW(console, units, static_cast<DWORD>(sizeof units / sizeof units[0]), &n,
+                      nullptr)) {
       DWORD e = GetLastError();
       if (break_requested()) return kBreakInterrupted;
       return dos_error_from_win32(e);

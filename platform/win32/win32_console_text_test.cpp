@@ -18,13 +18,25 @@ struct ReadsCase {
 TEST(ConsoleText, EveryReadOfTheConsoleIsHandedOnAsUtf8) {
   const ReadsCase cases[] = {
       {"ASCII and a line end", {L"abc\r\n"}, "abc\r\n", 0},
-      {"Polish letters", {L"za\u017C\u00F3\u0142\u0107\r\n"}, "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n", 0},
+      {"Polish letters",
+       {L"za\u017C\u00F3\u0142\u0107\r\n"},
+       "za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n",
+       0},
       {"the end key of a text", {L"a\x1A\r\n"}, "a\x1A\r\n", 0},
       {"a pair in one read", {L"\xD83D\xDE00"}, "\xF0\x9F\x98\x80", 0},
       {"a pair cut between two reads", {L"x\xD83D", L"\xDE00y"}, "x\xF0\x9F\x98\x80y", 0},
       {"a first half waiting at the end", {L"x\xD83D"}, "x", 0xD83D},
-      {"a first half followed by no second", {L"\xD83D", L"a"}, "\xEF\xBF\xBD" "a", 0},
-      {"a second half alone", {L"a\xDE00" L"b"}, "a\xEF\xBF\xBD" "b", 0},
+      {"a first half followed by no second",
+       {L"\xD83D", L"a"},
+       "\xEF\xBF\xBD"
+       "a",
+       0},
+      {"a second half alone",
+       {L"a\xDE00"
+        L"b"},
+       "a\xEF\xBF\xBD"
+       "b",
+       0},
       {"two first halves", {L"\xD83D\xD83D\xDE00"}, "\xEF\xBF\xBD\xF0\x9F\x98\x80", 0},
   };
   for (const ReadsCase& c : cases) {

@@ -9,14 +9,18 @@ ErrorNumber dos_error_from_win32(unsigned long code) {
     // A name that no file can have is a path that cannot be found.
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE: return kPathNotFound;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kPathNotFound;
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL: return kDiskWriteError;
+    case ERROR_DISK_FULL:
+      return kDiskWriteError;
     // A pipe closed by its reader: the number the POSIX build reports.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED: return kClosedPipe;
-    default: break;
+    case ERROR_PIPE_NOT_CONNECTED:
+      return kClosedPipe;
+    default:
+      break;
   }
   // The device errors, write-protected disk to general failure, in the
   // order of the DOS device error codes.

@@ -25,11 +25,21 @@ std::string shown(const KeyEvents& events) {
       case KeyKind::kCharacter:
         text.append(reinterpret_cast<const char*>(key.bytes), key.size);
         break;
-      case KeyKind::kEnter: text += "<enter>"; break;
-      case KeyKind::kBackspace: text += "<bs>"; break;
-      case KeyKind::kEscape: text += "<esc>"; break;
-      case KeyKind::kIgnored: text += "<ignored>"; break;
-      case KeyKind::kBreak: text += "<break>"; break;
+      case KeyKind::kEnter:
+        text += "<enter>";
+        break;
+      case KeyKind::kBackspace:
+        text += "<bs>";
+        break;
+      case KeyKind::kEscape:
+        text += "<esc>";
+        break;
+      case KeyKind::kIgnored:
+        text += "<ignored>";
+        break;
+      case KeyKind::kBreak:
+        text += "<break>";
+        break;
     }
   }
   return text;
@@ -44,13 +54,15 @@ TEST(Win32Keys, KeyEventsBecomeTheLineEditorsKeys) {
       {"a letter", {event('A', L'a')}, "a"},
       {"a Polish letter is its UTF-8 bytes", {event('Z', L'ż')}, "\xC5\xBC"},
       {"a character beyond 16 bits comes in two halves",
-       {event(0, 0xD83D), event(0, 0xDE00)}, "\xF0\x9F\x98\x80"},
+       {event(0, 0xD83D), event(0, 0xDE00)},
+       "\xF0\x9F\x98\x80"},
       {"a second half alone is nothing", {event(0, 0xDE00)}, ""},
       {"Enter, Backspace and Esc by their virtual keys",
        {event(VK_RETURN, L'\r'), event(VK_BACK, 0x08), event(VK_ESCAPE, 0x1B)},
        "<enter><bs><esc>"},
       {"arrows and function keys have no character",
-       {event(VK_LEFT, 0), event(VK_F1, 0), event(VK_DELETE, 0)}, "<ignored><ignored><ignored>"},
+       {event(VK_LEFT, 0), event(VK_F1, 0), event(VK_DELETE, 0)},
+       "<ignored><ignored><ignored>"},
       {"control codes are ignored", {event('I', L'\t'), event('A', 0x01)}, "<ignored><ignored>"},
       {"a held key repeats", {event('X', L'x', 3), event(VK_BACK, 0x08, 2)}, "xxx<bs><bs>"},
   };
