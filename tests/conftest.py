@@ -67,6 +67,19 @@ def need(tool):
         pytest.skip(f"{tool} is not installed")
 
 
+def dosbox(folder, commands):
+    """Runs DOS commands in DOSBox with `folder` as drive C:, headless."""
+    need("dosbox")
+    conf = folder / "dosbox.conf"
+    conf.write_text("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                    "[dos]\nkeyboardlayout=none\n[autoexec]\n"
+                    f"mount c \"{folder}\"\nc:\n" + "\n".join(commands) + "\nexit\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    subprocess.run(["dosbox", "-conf", str(conf), "-noconsole"], env=env, timeout=300,
+                   stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True,
+                   check=True)
+
+
 def text_lines(text):
     """The lines a converter sees, by the line rules of the programs: a line
     ends at CR LF, CR or LF, the text at SUB, and there is always a line."""

@@ -6,8 +6,7 @@ import subprocess
 
 import pytest
 
-from conftest import BIN, need, run
-from test_peers import dosbox
+from conftest import BIN, dosbox, need, run
 
 SPECIAL = [b"%", b"<", b">", b"|", b"&", b"^", b'"', b"(", b")", b"!"]
 

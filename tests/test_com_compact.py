@@ -4,11 +4,10 @@ the program types, each wait it asks for and how it ends; the records image
 of the same text runs beside it, and both must make the same calls. Then the
 limit, the other programs, and DOSBox typing a real licence."""
 import os
-import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, com_image, dos_text, need, run
+from conftest import LINE_CONVERTERS, com_image, dos_text, dosbox, run
 
 unicorn = pytest.importorskip("unicorn")
 from unicorn import x86_const as x86  # noqa: E402
@@ -192,19 +191,6 @@ def test_the_line_converters_take_compact_and_write_what_they_write_without_it(t
         assert r.returncode == 0, r.stderr
         outputs.append(((tmp_path / out).read_bytes(), r.stderr.replace(out.encode(), b"X")))
     assert outputs[1] == outputs[0] and outputs[2] == outputs[0]
-
-
-def dosbox(folder, commands):
-    """Runs DOS commands in DOSBox with `folder` as drive C:, headless."""
-    need("dosbox")
-    conf = folder / "dosbox.conf"
-    conf.write_text("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                    "[dos]\nkeyboardlayout=none\n[autoexec]\n"
-                    f"mount c \"{folder}\"\nc:\n" + "\n".join(commands) + "\nexit\n")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run(["dosbox", "-conf", str(conf), "-noconsole"], env=env, timeout=300,
-                   stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True,
-                   check=True)
 
 
 def test_dos_runs_compact_programs_of_a_licence_the_largest_image_and_every_byte(tmp_path):

@@ -1,7 +1,6 @@
 """What the programs write, run by the real thing: COM programs and batch
 files in DOSBox, C through gcc, Pascal through Free Pascal, BASIC through
 bwBASIC. The texts hold no character that a target gives a meaning to."""
-import os
 import subprocess
 
 import pytest
@@ -9,7 +8,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import dos_text, need, run, text_lines
+from conftest import dos_text, dosbox, need, run, text_lines
 
 TEXTS = {
     "example": b"Ala ma kota\r\n\r\nOla ma psa\r\n",
@@ -30,19 +29,6 @@ def convert(tmp_path, program, text, output, *extra):
     r = run(program, "in.txt", output, *extra, cwd=tmp_path)
     assert r.returncode == 0, r.stderr
     return tmp_path / output
-
-
-def dosbox(folder, commands):
-    """Runs DOS commands in DOSBox with `folder` as drive C:, headless."""
-    need("dosbox")
-    conf = folder / "dosbox.conf"
-    conf.write_text("[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                    "[dos]\nkeyboardlayout=none\n[autoexec]\n"
-                    f"mount c \"{folder}\"\nc:\n" + "\n".join(commands) + "\nexit\n")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run(["dosbox", "-conf", str(conf), "-noconsole"], env=env, timeout=120,
-                   stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True,
-                   check=True)
 
 
 def test_com_programs_type_the_text_in_dos(tmp_path):
