@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,29 @@ Arguments parse_windows(std::vector<const char*> words) {
   return arguments_from(static_cast<int>(words.size()), words.data(), true);
 }
 
+// A command line and what it parses to.
+struct ParseCase {
+  std::vector<const char*> words;
+  Request request;
+  unsigned code_page;
+  bool exact;
+  std::vector<std::string> names;
+};
+
+void expect_parsed(std::span<const ParseCase> cases, bool slash_options) {
+  for (const ParseCase& c : cases) {
+    std::string line;
+    for (const char* w : c.words) line += std::string(w) + " ";
+    Arguments a = slash_options ? parse_windows(c.words) : parse(c.words);
+    EXPECT_EQ(a.request, c.request) << line;
+    EXPECT_EQ(a.code_page, c.code_page) << line;
+    EXPECT_EQ(a.exact, c.exact) << line;
+    EXPECT_EQ(kept(a), c.names) << line;
+  }
+}
+
 TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
-  struct Case {
-    std::vector<const char*> words;
-    Request request;
-    unsigned code_page;
-    bool exact;
-    std::vector<std::string> names;
-  } cases[] = {
+  const ParseCase cases[] = {
       {{"a.txt", "a.bat", "/exact"}, Request::kConvert, 0, true, {"a.txt", "a.bat"}},
       {{"/EXACT", "a.txt"}, Request::kConvert, 0, true, {"a.txt"}},
       {{"a.txt", "A.COM", "0", "/compact"}, Request::kConvert, 0, false, {"a.txt", "A.COM", "0"}},
@@ -49,14 +65,7 @@ TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
       {{"/", "/:852"}, Request::kConvert, 0, false, {"/", "/:852"}},
       {{"--", "/exact", "/?"}, Request::kConvert, 0, false, {"/exact", "/?"}},
   };
-  for (const Case& c : cases) {
-    std::string shown = c.words.empty() ? "" : c.words[0];
-    Arguments a = parse_windows(c.words);
-    EXPECT_EQ(a.request, c.request) << shown;
-    EXPECT_EQ(a.code_page, c.code_page) << shown;
-    EXPECT_EQ(a.exact, c.exact) << shown;
-    EXPECT_EQ(kept(a), c.names) << shown;
-  }
+  expect_parsed(cases, true);
   EXPECT_TRUE(parse_windows({"a.txt", "/Compact"}).compact);
   EXPECT_FALSE(parse_windows({"a.txt", "/compact:1"}).compact);
   // A value refused as "--codepage"'s would be.
@@ -87,13 +96,7 @@ TEST(Arguments, NamesAreKeptWholeEmptyOnesIncluded) {
 }
 
 TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
-  struct Case {
-    std::vector<const char*> words;
-    Request request;
-    unsigned code_page;
-    bool exact;
-    std::vector<std::string> names;
-  } cases[] = {
+  const ParseCase cases[] = {
       {{"--codepage=852", "a", "b"}, Request::kConvert, 852, false, {"a", "b"}},
       {{"--codepage", "437", "a"}, Request::kConvert, 437, false, {"a"}},
       {{"--codepage=852", "--codepage=866"}, Request::kConvert, 866, false, {}},
@@ -124,15 +127,7 @@ TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
       {{"--help", "--bogus"}, Request::kHelp, 0, false, {}},
       {{"--bogus", "--help"}, Request::kRefused, 0, false, {}},
   };
-  for (const Case& c : cases) {
-    Arguments a = parse(c.words);
-    std::string line;
-    for (const char* w : c.words) line += std::string(w) + " ";
-    EXPECT_EQ(a.request, c.request) << line;
-    EXPECT_EQ(a.code_page, c.code_page) << line;
-    EXPECT_EQ(a.exact, c.exact) << line;
-    EXPECT_EQ(kept(a), c.names) << line;
-  }
+  expect_parsed(cases, false);
 }
 
 TEST(Arguments, CompactIsAnOptionBeforeOrAfterTheNames) {

@@ -92,16 +92,21 @@ def test_a_comparison_the_system_cannot_make_is_a_refusal(work, when, code):
     assert (work / "in.txt").read_bytes() == EXAMPLE
 
 
-def stat_calls(command, cwd):
-    """How many calls of the stat family a run makes (a sanitizer build
-    makes some of its own, so they are counted)."""
-    trace = cwd / "stat.trace"
-    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=%stat", *command], cwd=cwd,
+def traced(calls, command, cwd):
+    """The lines strace writes of a run's calls of the class `calls` (a
+    sanitizer build makes calls of its own, so callers count them)."""
+    trace = cwd / "run.trace"
+    subprocess.run(["strace", "-f", "-o", str(trace), "-e", f"trace={calls}", *command], cwd=cwd,
                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
                    start_new_session=True, env=TRACED)
-    calls = [line for line in trace.read_text().splitlines() if "stat" in line]
+    lines = trace.read_text().splitlines()
     trace.unlink()
-    return len(calls)
+    return lines
+
+
+def stat_calls(command, cwd):
+    """How many calls of the stat family a run makes."""
+    return len([line for line in traced("%stat", command, cwd) if "stat" in line])
 
 
 @pytest.mark.parametrize("error", ["EIO", "ENOMEM", "EACCES", "EOVERFLOW", "EINTR"])
@@ -278,24 +283,14 @@ def test_devices_and_fifos_are_left_alone(work, device):
 def nth_write_to(fd, command, cwd):
     """Which write call of a run (from 1) is the first to descriptor `fd`:
     a sanitizer build makes writes of its own, so they are counted."""
-    trace = cwd / "writes.trace"
-    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=write", *command], cwd=cwd,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                   start_new_session=True, env=TRACED)
-    calls = [line.split(None, 1)[1] for line in trace.read_text().splitlines()
+    calls = [line.split(None, 1)[1] for line in traced("write", command, cwd)
              if line.split(None, 1)[1:] and line.split(None, 1)[1].startswith("write(")]
-    trace.unlink()
     return next(n for n, call in enumerate(calls, 1) if call.startswith(f"write({fd},"))
 
 
 def new_file_fd(command, cwd):
     """The descriptor a run writes its output's new file through."""
-    trace = cwd / "open.trace"
-    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=openat", *command], cwd=cwd,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                   start_new_session=True, env=TRACED)
-    lines = [line for line in trace.read_text().splitlines() if "O_EXCL" in line]
-    trace.unlink()
+    lines = [line for line in traced("openat", command, cwd) if "O_EXCL" in line]
     return int(lines[-1].rsplit("=", 1)[1])
 
 
@@ -363,13 +358,7 @@ def check_left(work, name, existing, code, expected, out="OUT"):
 
 
 def write_calls(command, cwd):
-    trace = cwd / "write.trace"
-    subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=write", *command], cwd=cwd,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
-                   start_new_session=True, env=TRACED)
-    n = sum(1 for line in trace.read_text().splitlines() if " write(" in " " + line)
-    trace.unlink()
-    return n
+    return sum(1 for line in traced("write", command, cwd) if " write(" in " " + line)
 
 
 @pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])

@@ -85,6 +85,20 @@ TEST(TextInput, LinesEndAtCrLfCrOrLfAndTheTextAtSubOrTheEnd) {
   }
 }
 
+// Every line of an open input, read with read_line to its end.
+Lines lines_read(TextInput& input) {
+  Lines lines;
+  for (bool end = false; input.at_end(end) == kOk && !end;) {
+    BoundedString line;
+    if (input.read_line(line) != kOk) {
+      ADD_FAILURE() << "read_line failed after line " << lines.size();
+      break;
+    }
+    lines.push_back(std::string(line.view()));
+  }
+  return lines;
+}
+
 // The lines of a text by the rules, one byte at a time.
 Lines lines_of(const std::string& text) {
   Lines lines;
@@ -242,13 +256,7 @@ TEST(TextInput, WithRoomAFileOrAPipeIsReadInLargeBlocksADeviceIn128) {
     TextInput input;
     input.room = &room;
     ASSERT_EQ(input.open(fake.platform, "in"), kOk);
-    Lines lines;
-    for (bool end = false; input.at_end(end) == kOk && !end;) {
-      BoundedString line;
-      ASSERT_EQ(input.read_line(line), kOk);
-      lines.push_back(std::string(line.view()));
-    }
-    EXPECT_EQ(lines, lines_of(text)) << c.name;
+    EXPECT_EQ(lines_read(input), lines_of(text)) << c.name;
     EXPECT_EQ(fake.files.read_calls, c.calls) << c.name;
     EXPECT_EQ(input.close(), kOk);
   }
@@ -266,13 +274,7 @@ TEST(TextInput, WithRoomLineEndsAndSubAreFoundAcrossLargeBlocksHoweverTheyArrive
         TextInput input;
         input.room = &room;
         ASSERT_EQ(input.open(fake.platform, "in"), kOk);
-        Lines lines;
-        for (bool e = false; input.at_end(e) == kOk && !e;) {
-          BoundedString line;
-          ASSERT_EQ(input.read_line(line), kOk);
-          lines.push_back(std::string(line.view()));
-        }
-        EXPECT_EQ(lines, lines_of(text)) << place << " " << chunk;
+        EXPECT_EQ(lines_read(input), lines_of(text)) << place << " " << chunk;
       }
     }
   }
