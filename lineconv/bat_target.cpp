@@ -120,7 +120,7 @@ bool is_switch_word(std::string_view text) {
 // with link-time optimisation would link the C++ library's exceptions for.
 bool is_echo_word(std::string_view text) {
   std::string_view word = without_blanks_around(text);
-  return is_switch_word(text) || (word.size() >= 2 && word[0] == '/' && word[1] == '?');
+  return is_switch_word(word) || (word.size() >= 2 && word[0] == '/' && word[1] == '?');
 }
 
 // A byte the exact form does more with than copy it: "%", a character of

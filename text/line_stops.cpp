@@ -46,25 +46,13 @@ LineScan scan_line_bytewise(const std::uint8_t* bytes, std::size_t from, std::si
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time (every x86-64 has SSE2). 0x0A and 0x1A differ only
-// in bit 4, so one comparison finds both.
+// Sixteen bytes at a time (every x86-64 has SSE2).
 static_assert((kLf | 0x10) == kSub);
-
-namespace {
-
-inline __m128i stops_in(__m128i v) {
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  const __m128i bit4 = _mm_set1_epi8(0x10);
-  const __m128i lf_or_sub = _mm_set1_epi8(static_cast<char>(kSub));
-  return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
-}
-
-}  // namespace
 
 std::size_t find_line_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
   for (std::size_t at = from; at < end; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops_in(v))); mask != 0) {
+    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(line_stops_in(v))); mask != 0) {
       std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(mask));
       return stop < end ? stop : end;
     }

@@ -68,6 +68,17 @@ constexpr bool is_mark(std::uint8_t byte) {
   return control || ((byte == Marks) || ...);
 }
 
+#if defined(__SSE2__)
+// The bytes of `v` that stop a line (CR, LF, 0x1A), as all-ones bytes. 0x0A
+// and 0x1A differ only in bit 4, so one comparison finds both.
+inline __m128i line_stops_in(__m128i v) {
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  const __m128i bit4 = _mm_set1_epi8(0x10);
+  const __m128i lf_or_sub = _mm_set1_epi8(0x1A);
+  return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
+}
+#endif
+
 // The scan for one set of marks, 16 bytes at a time with SSE2 (a table
 // otherwise); reads up to 31 bytes behind `end`, as find_line_stop does.
 template <bool Controls, bool TabExempt, std::uint8_t... Marks>
@@ -76,9 +87,7 @@ LineScan scan_marks(const std::uint8_t* bytes, std::size_t from, std::size_t end
   for (std::size_t at = from; at < end; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     // CR, and LF or SUB, which differ only in bit 4.
-    const __m128i stops =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)),
-                     _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x10)), _mm_set1_epi8(0x1A)));
+    const __m128i stops = line_stops_in(v);
     __m128i hit = _mm_setzero_si128();
     if constexpr (Controls) {
       // 0x00 to 0x1F, as unsigned bytes.
