@@ -87,7 +87,7 @@ TEST(SourceTargets, AMarkIsFoundAtEveryPlaceOfALongLine) {
       EXPECT_TRUE(shown(text) == (Shown{true, true, true}));
       for (char mark : {'"', '\'', '\\', '%', '\x01', '\x1f', '\x7f', '\t', '?'}) {
         text[at] = mark;
-        bool control = (mark >= 0 && mark < 0x20) || mark == 0x7f;
+        bool control = static_cast<unsigned char>(mark) < 0x20 || mark == 0x7f;
         Shown expected{(!control || mark == '\t') && mark != '"' && mark != '\\' && mark != '%',
                        !control && mark != '\'', !control && mark != '"'};
         EXPECT_EQ(shown(text), expected) << length << " " << at << " " << int(mark);
