@@ -661,19 +661,29 @@ def test_a_name_no_file_system_takes_is_the_systems_to_refuse(tmp_path, name):
                 windows["stdout"] == b"Runtime error %03d at 0000:0000.\r\n" % code
 
 
-def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents):
+# Time zones as POSIX writes them, so that no time zone data is needed:
+# Warsaw, UTC+14 and California.
+@pytest.mark.parametrize("zone", ["CET-1CEST,M3.5.0,M10.5.0/3", "LINT-14", "PST8PDT,M3.2.0,M11.1.0"])
+def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents, zone):
     # The programs' files touched: the zip's dates are SOURCE_DATE_EPOCH's,
     # and no program carries the time it was linked.
     for program_name in PROGRAMS:
         os.utime(exe(program_name))
     again = tmp_path / "again"
     subprocess.run(["cpack", "-G", "ZIP", "--config", os.path.join(BUILD_WIN, "CPackConfig.cmake"),
-                    "-B", str(again)], check=True, capture_output=True, timeout=300)
+                    "-B", str(again)], check=True, capture_output=True, timeout=300,
+                   env=dict(os.environ, TZ=zone))
     [package] = [p for p in os.listdir(again) if p.endswith(".zip")]
     assert (again / package).read_bytes() == zip_contents["zip file"]
     import struct
+    import zipfile
     with open(os.path.join(BUILD_WIN, "txt2-cpack.cmake"), encoding="ascii") as f:
         epoch = int(re.search(r"SOURCE_DATE_EPOCH\} (\d+)", f.read()).group(1))
+    # Each entry's DOS date and time is SOURCE_DATE_EPOCH's in UTC (DOS
+    # counts in steps of two seconds).
+    with zipfile.ZipFile(again / package) as z:
+        for entry in z.infolist():
+            assert entry.date_time == time.gmtime(epoch - epoch % 2)[:6], entry.filename
     for program_name in PROGRAMS:
         image = zip_contents[program_name + ".exe"]
         header = struct.unpack_from("<I", image, 0x3C)[0]
