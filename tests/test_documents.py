@@ -138,6 +138,26 @@ def test_each_page_names_every_program_in_its_name_line(page):
     assert names.split(", ") == PROGRAMS
 
 
+# The Debian packages: scripts/packages is the one list, which scripts/test
+# and .ci/run read; the README names each of its groups.
+
+def package_groups():
+    groups = {}
+    for line in read("scripts/packages").splitlines():
+        if line and not line.startswith("#"):
+            name, *packages = line.split()
+            groups[name] = packages
+    return groups
+
+
+def test_the_readme_names_the_packages_of_each_group():
+    text = read("README.md").split("## Building and testing\n", 1)[1].split("\n## ", 1)[0]
+    bullets = re.findall(r"^- (.*?)(?=^- |^$)", text, flags=re.M | re.S)
+    named = [[word for word in re.findall(r"`([^`]+)`", bullet)
+              if re.fullmatch(r"[a-z0-9][a-z0-9+.-]+", word)] for bullet in bullets]
+    assert named == list(package_groups().values())
+
+
 # The Polish page against the English one
 
 def headings(text):
