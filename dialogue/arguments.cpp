@@ -34,48 +34,79 @@ std::string_view word_at(const char* const* argv, int i) {
   return argv[i] != nullptr ? argv[i] : "";
 }
 
-// Takes the word at `i` when it is a known option (and the value that
-// follows "--codepage"), moving `i` past what it took. False for any other
-// word, which is left as it is.
-bool take_known_option(Arguments& arguments, int argc, const char* const* argv, int& i) {
-  std::string_view word = word_at(argv, i);
-  if (word == "--help" || word == "-h") {
-    arguments.request = Request::kHelp;
-  } else if (word == "--version") {
-    arguments.request = Request::kVersion;
-  } else if (word == "--exact") {
-    arguments.exact = true;
-  } else if (word == "--compact") {
-    arguments.compact = true;
-  } else if (word.size() > kCodePageOption.size() &&
-             std::string_view(word.data(), kCodePageOption.size()) == kCodePageOption &&
-             word[kCodePageOption.size()] == '=') {
-    take_code_page(arguments, std::string_view(word.data() + kCodePageOption.size() + 1,
-                                               word.size() - kCodePageOption.size() - 1));
-  } else if (word == kCodePageOption) {
-    if (i + 1 < argc && argv[i + 1] != nullptr) {
-      take_code_page(arguments, argv[++i]);
-    } else {
-      refuse(arguments, Refusal::kMissingValue, word);
-    }
-  } else {
-    return false;
+constexpr OptionSpec kOptions[] = {
+    {kCodePageOption, "", "codepage", "N",
+     "tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
+     "polskie litery), 437, 850, 866 i inne jednobajtowe",
+     OptionAction::kCodePage},
+    {"--exact", "", "exact", "", "plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala",
+     OptionAction::kExact},
+    {"--compact", "", "compact", "",
+     "txt2com: program COM z tekstem jako danymi, na dluzsze teksty", OptionAction::kCompact},
+    {"--help", "-h", "help", "", "pokazuje ten opis", OptionAction::kHelp},
+    {"--version", "", "version", "", "pokazuje wersje programu", OptionAction::kVersion},
+    {"--", "", "", "", "konczy opcje: dalej sa tylko nazwy (takze zaczete od -)",
+     OptionAction::kEndOfOptions},
+};
+
+// Does what `option` does; `value` is its value, for an option that takes one.
+void act(Arguments& arguments, const OptionSpec& option, std::string_view value) {
+  switch (option.action) {
+    case OptionAction::kHelp:
+      arguments.request = Request::kHelp;
+      break;
+    case OptionAction::kVersion:
+      arguments.request = Request::kVersion;
+      break;
+    case OptionAction::kExact:
+      arguments.exact = true;
+      break;
+    case OptionAction::kCompact:
+      arguments.compact = true;
+      break;
+    case OptionAction::kCodePage:
+      take_code_page(arguments, value);
+      break;
+    case OptionAction::kEndOfOptions:  // the caller's: it ends the loop
+      break;
   }
-  ++i;
-  return true;
 }
 
-// The options a Windows user may spell with '/', in any case: each stands
-// for the option it names. An option that wants a value takes it after ':'
-// or '=' ("/codepage:852"), or as the next word.
-struct SlashOption {
-  std::string_view name;
-  std::string_view option;
-};
-constexpr SlashOption kSlashOptions[] = {
-    {"exact", "--exact"}, {"compact", "--compact"}, {"codepage", kCodePageOption},
-    {"help", "--help"},   {"version", "--version"},
-};
+// Takes `option` at `i`, with its value from the next word when it takes
+// one, moving `i` past what it took.
+void take_option(Arguments& arguments, const OptionSpec& option, int argc, const char* const* argv,
+                 int& i) {
+  if (option.value.empty()) {
+    act(arguments, option, {});
+  } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+    act(arguments, option, argv[++i]);
+  } else {
+    refuse(arguments, Refusal::kMissingValue, option.name);
+  }
+  ++i;
+}
+
+// Takes the word at `i` when it is a known option (and the value that
+// follows an option that takes one), moving `i` past what it took. False
+// for any other word, which is left as it is, and for "--".
+bool take_known_option(Arguments& arguments, int argc, const char* const* argv, int& i) {
+  std::string_view word = word_at(argv, i);
+  for (const OptionSpec& option : kOptions) {
+    if (option.action == OptionAction::kEndOfOptions) continue;
+    if (word == option.name || (!option.short_name.empty() && word == option.short_name)) {
+      take_option(arguments, option, argc, argv, i);
+      return true;
+    }
+    const std::size_t size = option.name.size();
+    if (!option.value.empty() && word.size() > size &&
+        std::string_view(word.data(), size) == option.name && word[size] == '=') {
+      act(arguments, option, std::string_view(word.data() + size + 1, word.size() - size - 1));
+      ++i;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool same_letters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -99,21 +130,25 @@ bool take_slash_option(Arguments& arguments, int argc, const char* const* argv, 
   }
   std::size_t end = word.find_first_of(":=");
   std::string_view name(word.data() + 1, (end == std::string_view::npos ? word.size() : end) - 1);
-  for (const SlashOption& slash : kSlashOptions) {
-    if (!same_letters(name, slash.name)) continue;
-    if (end != std::string_view::npos) {
-      // Only the code page takes a value; any other word with one is a name.
-      if (slash.option != kCodePageOption) return false;
-      take_code_page(arguments, std::string_view(word.data() + end + 1, word.size() - end - 1));
-      ++i;
+  for (const OptionSpec& option : kOptions) {
+    if (option.slash_name.empty() || !same_letters(name, option.slash_name)) continue;
+    if (end == std::string_view::npos) {
+      take_option(arguments, option, argc, argv, i);
       return true;
     }
-    // The option as it is spelled with "--", with the word after it.
-    const char* spelled[] = {nullptr, slash.option.data(), i + 1 < argc ? argv[i + 1] : nullptr};
-    int at = 1;
-    take_known_option(arguments, i + 1 < argc ? 3 : 2, spelled, at);
-    i += at - 1;
+    // Only an option that takes a value has one; any other word with one is a name.
+    if (option.value.empty()) return false;
+    act(arguments, option, std::string_view(word.data() + end + 1, word.size() - end - 1));
+    ++i;
     return true;
+  }
+  return false;
+}
+
+// Whether "/?", Windows' own way to ask for help, is any of the words.
+bool asks_for_help_anywhere(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (word_at(argv, i) == "/?") return true;
   }
   return false;
 }
@@ -122,6 +157,7 @@ bool take_slash_option(Arguments& arguments, int argc, const char* const* argv, 
 
 Arguments arguments_from(int argc, const char* const* argv, bool slash_options) {
   Arguments arguments;
+  arguments.slash_options = slash_options;
   int i = 1;
   while (i < argc && arguments.request == Request::kConvert) {
     std::string_view word = word_at(argv, i);
@@ -138,8 +174,17 @@ Arguments arguments_from(int argc, const char* const* argv, bool slash_options) 
     arguments.words.add(word);
     ++i;
   }
+  if (slash_options && asks_for_help_anywhere(argc, argv)) {
+    arguments.request = Request::kHelp;
+    arguments.refusal = Refusal::kNone;
+    arguments.refused = {};
+  }
   if (arguments.request != Request::kConvert) arguments.words = Words();
   return arguments;
+}
+
+std::span<const OptionSpec> option_table() {
+  return kOptions;
 }
 
 void refuse_extra_words(Arguments& arguments, std::size_t taken) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace txt2 {
@@ -62,7 +63,39 @@ struct Arguments {
   Refusal refusal = Refusal::kNone;
   // A view of the command line, as the words are.
   std::string_view refused = {};
+  // The options may be spelled with '/' (Windows): the help names them so.
+  bool slash_options = false;
 };
+
+// What a known option does.
+enum class OptionAction : std::uint8_t {
+  kHelp,
+  kVersion,
+  kExact,
+  kCompact,
+  kCodePage,
+  kEndOfOptions,
+};
+
+// One known option: the parser, the Windows spelling and the help all read
+// it from the one table, option_table().
+struct OptionSpec {
+  std::string_view name;        // "--codepage"
+  std::string_view short_name;  // "-h", or empty
+  // The Windows spelling after '/', taken in any case ("/codepage"); empty
+  // for none.
+  std::string_view slash_name;
+  // The value's placeholder in the help ("N"): the option takes a value,
+  // after '=' ("--codepage=852", on Windows also ':') or as the next word.
+  // Empty for an option without one.
+  std::string_view value;
+  // The help's words, lines after the first beginning with '\n'.
+  std::string_view help;
+  OptionAction action;
+};
+
+// Every known option, in the order the help lists them.
+std::span<const OptionSpec> option_table();
 
 // The shell has already split and unquoted the words. Before the names, a
 // word that begins with '-' is an option, except "-" alone (a name: the
@@ -70,11 +103,10 @@ struct Arguments {
 // are, as GNU tools take them, and any other word is a name. "--" ends the
 // options. The first --help, --version or refused option decides the
 // request; the rest is not looked at. With `slash_options` (Windows), "/?"
-// anywhere before "--" asks for the help, and a known option may be spelled
-// the Windows way, with '/' and any case: "/exact", "/compact",
-// "/codepage:852" (or
-// "/codepage=852"), "/help", "/version"; any other word that begins with
-// '/' is a name.
+// anywhere, after "--" or another request too, asks for the help, and a
+// known option may be spelled the Windows way, with '/' and any case:
+// "/exact", "/compact", "/codepage:852" (or "/codepage=852"), "/help",
+// "/version"; any other word that begins with '/' is a name.
 Arguments arguments_from(int argc, const char* const* argv, bool slash_options = false);
 
 // Refuses the first word past the `taken` ones a program uses (a word past

@@ -63,7 +63,13 @@ TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
       {{"/tmp/a.txt", "/exactly"}, Request::kConvert, 0, false, {"/tmp/a.txt", "/exactly"}},
       {{"a.txt", "/exact:1"}, Request::kConvert, 0, false, {"a.txt", "/exact:1"}},
       {{"/", "/:852"}, Request::kConvert, 0, false, {"/", "/:852"}},
-      {{"--", "/exact", "/?"}, Request::kConvert, 0, false, {"/exact", "/?"}},
+      {{"--", "/exact", "/x"}, Request::kConvert, 0, false, {"/exact", "/x"}},
+      // "/?" is the help wherever it stands, even where another request or
+      // a refusal came first, and after "--".
+      {{"--", "a.txt", "/?"}, Request::kHelp, 0, false, {}},
+      {{"--version", "/?"}, Request::kHelp, 0, false, {}},
+      {{"/version", "a.txt", "/?"}, Request::kHelp, 0, false, {}},
+      {{"--bogus", "/?"}, Request::kHelp, 0, false, {}},
   };
   expect_parsed(cases, true);
   EXPECT_TRUE(parse_windows({"a.txt", "/Compact"}).compact);

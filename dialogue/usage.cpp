@@ -31,9 +31,50 @@ void append_usage_line(TextBuffer& text, const ConverterIdentity& identity) {
   }
 }
 
+// Where the help's words of an option begin: the option's spelling, and at
+// least two blanks, take the columns before.
+constexpr std::size_t kHelpColumn = 16;
+
+// The option as the help spells it: "-h, --help", "--codepage=N"; with the
+// Windows spelling first: "/?, /help, -h, --help", "/codepage:N, --codepage=N".
+void append_spelling(TextBuffer& text, const OptionSpec& option, bool slash_options) {
+  if (slash_options && option.action == OptionAction::kHelp) text.append("/?, ");
+  if (slash_options && !option.slash_name.empty()) {
+    text.append('/').append(option.slash_name);
+    if (!option.value.empty()) text.append(':').append(option.value);
+    text.append(", ");
+  }
+  if (!option.short_name.empty()) text.append(option.short_name).append(", ");
+  text.append(option.name);
+  if (!option.value.empty()) text.append('=').append(option.value);
+}
+
+// "  --exact       plik pokazuje ..." and a line end; a spelling too long
+// for its column has its words on the next line, and each further line of
+// the words is set in their column.
+void append_option(TextBuffer& text, const OptionSpec& option, bool slash_options) {
+  const std::size_t start = text.size();
+  text.append("  ");
+  append_spelling(text, option, slash_options);
+  std::size_t used = text.size() - start;
+  if (used + 2 > kHelpColumn) {
+    text.append('\n');
+    used = 0;
+  }
+  std::string_view help = option.help;
+  for (bool first = true; !help.empty() || first; first = false) {
+    if (!first) used = 0;
+    for (; used < kHelpColumn; ++used) text.append(' ');
+    const std::size_t end = help.find('\n');
+    const std::size_t size = end == std::string_view::npos ? help.size() : end;
+    text.append(std::string_view(help.data(), size)).append('\n');
+    help.remove_prefix(end == std::string_view::npos ? size : size + 1);
+  }
+}
+
 }  // namespace
 
-TextBuffer usage_text(const ConverterIdentity& identity) {
+TextBuffer usage_text(const ConverterIdentity& identity, bool slash_options) {
   TextBuffer text;
   append_usage_line(text, identity);
   TextBuffer summary;
@@ -45,14 +86,8 @@ TextBuffer usage_text(const ConverterIdentity& identity) {
               "standardowe wyjscie (wynik); plik o nazwie - to ./-.\n");
   text.append(identity.third_argument_help);
   text.append("\n"
-              "Opcje (przed nazwami lub po nich):\n"
-              "  --codepage=N  tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
-              "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
-              "  --exact       plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
-              "  --compact     txt2com: program COM z tekstem jako danymi, na dluzsze teksty\n"
-              "  -h, --help    pokazuje ten opis\n"
-              "  --version     pokazuje wersje programu\n"
-              "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");
+              "Opcje (przed nazwami lub po nich):\n");
+  for (const OptionSpec& option : option_table()) append_option(text, option, slash_options);
   return text;
 }
 
@@ -63,7 +98,7 @@ TextBuffer version_text(const ConverterIdentity& identity) {
 }
 
 TextBuffer information_asked(const ConverterIdentity& identity, const Arguments& arguments) {
-  if (arguments.request == Request::kHelp) return usage_text(identity);
+  if (arguments.request == Request::kHelp) return usage_text(identity, arguments.slash_options);
   if (arguments.request == Request::kVersion) return version_text(identity);
   return TextBuffer();
 }

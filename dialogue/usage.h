@@ -9,7 +9,9 @@ namespace txt2 {
 
 constexpr int kRefusedExitCode = 1;
 
-TextBuffer usage_text(const ConverterIdentity& identity);
+// The help; with `slash_options` (Windows) each option is also named as it
+// is spelled with '/'.
+TextBuffer usage_text(const ConverterIdentity& identity, bool slash_options = false);
 TextBuffer version_text(const ConverterIdentity& identity);
 
 // The text to print for --help or --version; empty for every other request.

@@ -102,5 +102,47 @@ TEST(Usage, OnlyAConverterWithAThirdArgumentNamesIt) {
   EXPECT_EQ(version_text(kTwoNameConverter).view().substr(0, 15), "txt2tst (txt2) ");
 }
 
+TEST(Usage, TheWindowsHelpNamesEachOptionAsSpelledWithASlashToo) {
+  std::string posix(usage_text(kTwoNameConverter).view());
+  std::string windows(usage_text(kTwoNameConverter, true).view());
+  const std::size_t options = posix.find("Opcje");
+  ASSERT_NE(options, std::string::npos);
+  EXPECT_EQ(windows.substr(0, options), posix.substr(0, options));
+  EXPECT_EQ(windows.substr(options),
+            "Opcje (przed nazwami lub po nich):\n"
+            "  /codepage:N, --codepage=N\n"
+            "                tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
+            "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
+            "  /exact, --exact\n"
+            "                plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
+            "  /compact, --compact\n"
+            "                txt2com: program COM z tekstem jako danymi, na dluzsze teksty\n"
+            "  /?, /help, -h, --help\n"
+            "                pokazuje ten opis\n"
+            "  /version, --version\n"
+            "                pokazuje wersje programu\n"
+            "  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)\n");
+  // The help a Windows command line asks for, however it asks.
+  for (std::vector<const char*> words :
+       {std::vector<const char*>{"/?"}, {"--help"}, {"--", "a", "/?"}, {"--version", "/?"}}) {
+    words.insert(words.begin(), "txt2tst");
+    Arguments arguments = arguments_from(static_cast<int>(words.size()), words.data(), true);
+    EXPECT_EQ(information_asked(kTwoNameConverter, arguments).view(), windows);
+  }
+}
+
+TEST(Usage, EveryKnownOptionIsInTheHelpAndTheParserTakesIt) {
+  std::string help(usage_text(kTwoNameConverter).view());
+  for (const OptionSpec& option : option_table()) {
+    EXPECT_NE(help.find(" " + std::string(option.name)), std::string::npos) << option.name;
+    if (option.action == OptionAction::kEndOfOptions) continue;
+    std::string word(option.name);
+    if (!option.value.empty()) word += "=852";
+    const char* words[] = {"txt2tst", word.c_str()};
+    Arguments parsed = arguments_from(2, words);
+    EXPECT_NE(parsed.request, Request::kRefused) << word;
+  }
+}
+
 }  // namespace
 }  // namespace txt2

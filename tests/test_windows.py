@@ -55,6 +55,23 @@ def crlf(data):
     return re.sub(rb"(?<!\r)\n", b"\r\n", data)
 
 
+# The options as the Windows help lists them: each also as spelled with '/'.
+WINDOWS_OPTIONS = b"""Opcje (przed nazwami lub po nich):
+  /codepage:N, --codepage=N
+                tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,
+                polskie litery), 437, 850, 866 i inne jednobajtowe
+  /exact, --exact
+                plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala
+  /compact, --compact
+                txt2com: program COM z tekstem jako danymi, na dluzsze teksty
+  /?, /help, -h, --help
+                pokazuje ten opis
+  /version, --version
+                pokazuje wersje programu
+  --            konczy opcje: dalej sa tylko nazwy (takze zaczete od -)
+"""
+
+
 def as_on_windows(posix):
     """What a Windows run gives where the POSIX run gave `posix`: the same,
     with the help, the version and the messages about the command line
@@ -62,7 +79,10 @@ def as_on_windows(posix):
     LF. The screen and the files have CR LF on both already."""
     windows = dict(posix, stderr=crlf(posix["stderr"]))
     if re.match(rb"Uzycie: |txt2\w+ \(txt2\) ", posix["stdout"]):
-        windows["stdout"] = crlf(posix["stdout"])
+        stdout = posix["stdout"]
+        if stdout.startswith(b"Uzycie: "):
+            stdout = stdout[:stdout.index(b"Opcje (przed")] + WINDOWS_OPTIONS
+        windows["stdout"] = crlf(stdout)
     return windows
 
 
@@ -584,15 +604,22 @@ def test_each_program_carries_its_version_information(zip_contents, name):
 
 
 @pytest.mark.parametrize("name", ["txt2com", "txt2bat"])
-@pytest.mark.parametrize("words", [["/?"], ["in.txt", "/?"], ["--exact", "/?"], ["in.txt", "/HELP"]],
-                         ids=["alone", "after a name", "after an option", "spelled out"])
+@pytest.mark.parametrize("words", [["/?"], ["in.txt", "/?"], ["--exact", "/?"], ["in.txt", "/HELP"],
+                                   ["--", "/?"], ["--", "in.txt", "/?"], ["--version", "/?"],
+                                   ["--bogus", "/?"]],
+                         ids=["alone", "after a name", "after an option", "spelled out",
+                              "after --", "after -- and a name", "after --version",
+                              "after an unknown option"])
 def test_slash_question_mark_anywhere_is_the_help_on_windows(tmp_path, name, words):
-    # Windows' own way to ask for help: what --help gives on POSIX, with CR
-    # LF, nothing opened, written or shown on the screen.
+    # Windows' own way to ask for help: what --help gives on POSIX, with the
+    # options also as spelled with '/' and CR LF, nothing opened, written or
+    # shown on the screen.
     (tmp_path / "in.txt").write_bytes(b"Ala ma kota\r\n")
     posix = outcome([program(name), "--help"], tmp_path, None)
     windows = wine_outcome(["wine", exe(name), *words], tmp_path, None, posix)
     assert windows == as_on_windows(posix)
+    for form in [b"/exact", b"/compact", b"/codepage:N", b"/?, /help", b"/version"]:
+        assert form in windows["stdout"], form
     assert posix["exit code"] == 0 and posix["stderr"] == b""
     assert posix["files"] == {"in.txt": b"Ala ma kota\r\n"}
 
