@@ -1,5 +1,7 @@
 #include "comgen/com_generator.h"
 
+#include "dialogue/causes.h"
+
 namespace txt2 {
 
 const ConverterIdentity kTxt2ComIdentity{
@@ -25,6 +27,7 @@ constexpr unsigned kAlarmHz = 60;
 void report_reopen_failure(Platform& platform, ErrorNumber error) {
   show_after_break_check(platform, kReopenFailure);
   show_line(platform, TextBuffer().append_number(error));
+  show_line(platform, error_cause(error));
   sound_alarm(platform);
 }
 
@@ -56,6 +59,7 @@ void report_text_too_long(Platform& platform, const ComImage& image) {
   line.append_number(image.most).append(kCharacters);
   if (!image.compact) line.append(kCompactHint);
   show_line(platform, line);
+  show_line(platform, kLineEndsCount);
   platform.speaker.tone(kFailureToneHz, kOutputFailureToneMs * 1000);
 }
 
@@ -96,6 +100,13 @@ void sound_alarm(Platform& platform) {
 ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
                             TextInput& keyboard) {
   using Kind = ComEnd::Kind;
+  if (files.output.handle == platform.files.standard_output_handle() &&
+      platform.files.is_terminal(files.output.handle)) {
+    files.output.abandon();
+    set_text_color(platform, kFailureColor);
+    show_line(platform, kNotToTerminal);
+    return {Kind::kShown, kTerminalExitCode};
+  }
   int pause = read_pause(platform, arguments, keyboard);
   // Some 64 KiB, kept off the stack.
   static ComImage image;
@@ -126,8 +137,10 @@ ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Ar
   }
   ComEnd end;
   if (!fits) {
-    // Nothing has been written: the output stays as it was.
+    // Nothing has been written: the output stays as it was, and no
+    // character of the text was replaced in it.
     files.output.abandon();
+    if (files.input.decoder != nullptr) files.input.decoder->replaced = 0;
     report_text_too_long(platform, image);
     end = {Kind::kShown, kTextTooLongExitCode};
   } else if (ErrorNumber e = write_image(image, files.output); e != kOk) {

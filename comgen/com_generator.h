@@ -30,6 +30,15 @@ constexpr int kMaxPause = 5;
 constexpr std::string_view kTextTooLong = "Tekst jest za dlugi na program COM: najwyzej ";
 constexpr std::string_view kCharacters = " znakow";
 constexpr std::string_view kCompactHint = " (opcja --compact)";
+// The line under it: what counts as a character there.
+constexpr std::string_view kLineEndsCount =
+    "Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM";
+// A COM program is no text to show: the standard output as the output is
+// refused where it is a terminal, as compressors refuse it, with this line
+// and kTerminalExitCode.
+constexpr std::string_view kNotToTerminal =
+    "Program COM nie trafi na terminal: podaj nazwe pliku COM albo uzyj > PLIK.COM";
+constexpr int kTerminalExitCode = 1;
 // DOS's "insufficient memory", which it gives a COM program too big to load.
 constexpr ErrorNumber kTextTooLongExitCode = kInsufficientMemory;
 
@@ -60,7 +69,9 @@ BoundedString make_delay_code(int pause);
 // the generator's own, each with the output abandoned (an existing file as
 // it was, one the run made removed): a failed second open, shown with its
 // number and the alarm, ends with that number; a text whose image would be
-// larger than kComImageLimit, reported on the screen, with 8.
+// larger than kComImageLimit, reported on the screen, with 8; and a
+// terminal as the output, refused before anything is asked, with
+// kTerminalExitCode.
 ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
                             TextInput& keyboard);
 

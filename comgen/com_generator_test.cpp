@@ -151,7 +151,8 @@ TEST(ComGenerator, TheImageIsLimitedToWhatDosLoads) {
     std::string limit = std::string(c.pause) == "0" ? "10836" : "5001";
     EXPECT_EQ(run.fake.console.screen,
               std::string(kHeading) + "<color 5>Tekst jest za dlugi na program COM: najwyzej " +
-                  limit + " znakow (opcja --compact)\r\n")
+                  limit + " znakow (opcja --compact)\r\n" +
+                  "Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM\r\n")
         << c.name;
     EXPECT_EQ(run.fake.speaker.events, std::vector<std::string>{"tone 100 100000"}) << c.name;
     // Reading stops at the first byte past the limit.
@@ -265,7 +266,8 @@ TEST(CompactImage, HoldsTheSameNumberOfCharactersAtEveryPause) {
       EXPECT_TRUE(run.fake.files.write_sizes.empty()) << what;
       EXPECT_EQ(run.fake.console.screen,
                 std::string(kHeading) +
-                    "<color 5>Tekst jest za dlugi na program COM: najwyzej 64991 znakow\r\n")
+                    "<color 5>Tekst jest za dlugi na program COM: najwyzej 64991 znakow\r\n"
+                    "Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM\r\n")
           << what;
       // Reading stops at the first byte past the limit (a block a read).
       EXPECT_LE(run.fake.files.read_calls, 64992 / 128 + 2) << what;
@@ -331,6 +333,44 @@ TEST(ComGenerator, ABreakWhileTheTextIsReadLeavesTheOutputEmpty) {
               testing::Eq(std::string("by break: image 0, writes 0, standard output \"\"")));
 }
 
+// A COM program is no text to show: a terminal as the standard output is
+// refused before the pause is asked, nothing written; any other device takes it.
+TEST(ComGenerator, ATerminalAsTheOutputIsRefused) {
+  for (bool terminal : {true, false}) {
+    FakePlatform fake;
+    fake.files.files["in.txt"] = "Hi";
+    fake.files.standard_output_is_device = true;
+    fake.files.standard_output_is_terminal = terminal;
+    int code = run_txt2com(fake.platform, Arguments{{"in.txt", "-"}});
+    EXPECT_EQ(code, terminal ? 1 : 0);
+    EXPECT_EQ(fake.files.standard_output.empty(), terminal);
+    EXPECT_EQ(fake.console.screen.find(kPausePrompt) == std::string::npos, terminal);
+    EXPECT_EQ(fake.console.screen.ends_with(
+                  "<color 5>Program COM nie trafi na terminal: podaj nazwe pliku COM albo uzyj > "
+                  "PLIK.COM\r\n"),
+              terminal);
+  }
+}
+
+// A text too long is not written, so nothing of it was replaced: no count
+// of replaced characters, which would count those past the limit too.
+TEST(ComGenerator, ARefusedTextCountsNoReplacedCharacters) {
+  FakePlatform fake;
+  fake.code_pages.tables[852] = FakeCodePages::polish_852();
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "\xE2\x82\xAC";  // the euro sign, which 852 lacks
+  fake.files.files["in.txt"] = text;
+  Arguments arguments{{"in.txt", "out.com", "0"}};
+  arguments.code_page = 852;
+  EXPECT_EQ(run_txt2com(fake.platform, arguments), 8);
+  EXPECT_EQ(fake.console.screen.find("Uwaga"), std::string::npos) << fake.console.screen;
+  FakePlatform fits;
+  fits.code_pages.tables[852] = FakeCodePages::polish_852();
+  fits.files.files["in.txt"] = "\xE2\x82\xAC";
+  EXPECT_EQ(run_txt2com(fits.platform, arguments), 0);
+  EXPECT_NE(fits.console.screen.find("Uwaga: 1 znak"), std::string::npos) << fits.console.screen;
+}
+
 TEST(ComGenerator, AFailedReadLeavesTheOutputEmpty) {
   FakePlatform fake;
   fake.files.files["in.txt"] = std::string(1000, 'x');
@@ -339,7 +379,8 @@ TEST(ComGenerator, AFailedReadLeavesTheOutputEmpty) {
   fake.files.read_fail_after = 3;
   EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 162);
   EXPECT_EQ(fake.files.files["out.com"], "");
-  EXPECT_EQ(fake.process.standard_output, "Runtime error 162 at 0000:0000.\r\n");
+  EXPECT_EQ(fake.process.standard_output,
+            "Runtime error 162 at 0000:0000.\r\nBlad odczytu lub zapisu urzadzenia\r\n");
 }
 
 TEST(ComGenerator, PauseFromArgumentThree) {
@@ -412,10 +453,11 @@ TEST(ComGenerator, AFailedReopenIsReportedWithTheAlarmAndEndsTheRunWithItsNumber
     int exit_code;
     std::string screen;
   } cases[] = {
-      {"input", kAccessDenied, 0, false, 5, "Blad nr : 5\r\n"},
-      {"output", 0, kDriveNotReady, false, 152, "Blad nr : 152\r\n"},
-      {"both: the first ends it", kFileNotFound, kPathNotFound, false, 2, "Blad nr : 2\r\n"},
-      {"the output become the text", 0, 0, true, 5, "Blad nr : 5\r\n"},
+      {"input", kAccessDenied, 0, false, 5, "Blad nr : 5\r\nBrak dostepu do pliku\r\n"},
+      {"output", 0, kDriveNotReady, false, 152, "Blad nr : 152\r\nNaped nie jest gotowy\r\n"},
+      {"both: the first ends it", kFileNotFound, kPathNotFound, false, 2,
+       "Blad nr : 2\r\nNie ma takiego pliku: sprawdz nazwe\r\n"},
+      {"the output become the text", 0, 0, true, 5, "Blad nr : 5\r\nBrak dostepu do pliku\r\n"},
   };
   for (const Case& c : cases) {
     Reopen r;
@@ -476,7 +518,9 @@ TEST(ComGenerator, AFullDiskEndsTheRunWithTheRuntimeErrorLine) {
   fake.files.files["in.txt"] = std::string(100, 'x');
   fake.files.write_capacity = 300;
   EXPECT_EQ(run_txt2com(fake.platform, Arguments{{"in.txt", "out.com", "0"}}), 101);
-  EXPECT_EQ(fake.process.standard_output, "Runtime error 101 at 0000:0000.\r\n");
+  EXPECT_EQ(fake.process.standard_output,
+            "Runtime error 101 at 0000:0000.\r\n"
+            "Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)\r\n");
 }
 
 // Every way a run ends before the image is written: a working W.COM stays

@@ -64,10 +64,42 @@ TEST(CodePageRun, NoWarningWithoutReplacementsAndNoTablesWithoutTheOption) {
   EXPECT_EQ(without.fake.code_pages.calls, 0);
 }
 
+// A text read as it is that holds letters written in UTF-8 is told to be
+// one for --codepage, once, after the run; bytes of a DOS code page or
+// other UTF-8 characters than letters are not.
+TEST(CodePageRun, UtfEightLettersWithoutTheOptionGetOneWarningLine) {
+  const std::string warning =
+      "Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n";
+  struct Case {
+    const char* name;
+    std::vector<const char*> words;
+    std::string text;
+    bool warned;
+  } cases[] = {
+      {"Polish letters", {"in.txt", "out"}, kPangram + "\r\n" + kPangram, true},
+      {"far into a long text", {"in.txt", "out"}, std::string(200000, 'a') + "\xC5\x82", true},
+      {"with the option", {"--codepage=852", "in.txt", "out"}, kPangram, false},
+      {"plain ASCII", {"in.txt", "out"}, "Ala ma kota", false},
+      {"code page 852 bytes", {"in.txt", "out"}, "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5", false},
+      {"a sign, no letter", {"in.txt", "out"}, "1 \xC3\x97 2, \xE2\x82\xAC", false},
+  };
+  for (const Case& c : cases) {
+    ConvertedRun r(c.words, c.text);
+    EXPECT_EQ(r.code, 0) << c.name;
+    EXPECT_EQ(r.fake.console.screen.ends_with(warning), c.warned) << c.name;
+    EXPECT_EQ(r.fake.console.screen.find("Uwaga: tekst"), r.fake.console.screen.rfind("Uwaga: tekst"))
+        << c.name;
+  }
+}
+
 TEST(CodePageRun, TextThatIsNotUtf8EndsTheRunWithRuntimeError13) {
-  ConvertedRun r({"--codepage=852", "in.txt", "out"}, "ok\r\n\xC5");
+  // The line is counted as the text's lines are: CR LF, CR and LF each end one.
+  ConvertedRun r({"--codepage=852", "in.txt", "out"}, "ok\r\n\r\rb\n\xC3\xB3\xC5");
   EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.fake.process.standard_output, "Runtime error 013 at 0000:0000.\r\n");
+  EXPECT_EQ(r.fake.process.standard_output,
+            "Runtime error 013 at 0000:0000.\r\n"
+            "Linia 5 tekstu nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez "
+            "--codepage\r\n");
 }
 
 TEST(CodePageRun, ACodePageOffTheListIsRefusedBeforeAnythingHappens) {
@@ -85,7 +117,8 @@ TEST(CodePageRun, ACodePageOffTheListIsRefusedBeforeAnythingHappens) {
 TEST(CodePageRun, AListedCodePageTheSystemCannotGiveEndsWith8BeforeAnythingHappens) {
   ConvertedRun r({"--codepage", "866", "in.txt", "out"}, "x");
   EXPECT_EQ(r.code, 8);
-  EXPECT_EQ(r.fake.process.standard_output, "Runtime error 008 at 0000:0000.\r\n");
+  EXPECT_EQ(r.fake.process.standard_output,
+            "Runtime error 008 at 0000:0000.\r\nBrak pamieci albo strony kodowej w systemie\r\n");
   EXPECT_EQ(r.fake.process.standard_error, "");
   EXPECT_EQ(r.fake.console.screen, "");
   EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);

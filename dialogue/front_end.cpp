@@ -1,6 +1,8 @@
 #include "dialogue/front_end.h"
 
+#include "dialogue/causes.h"
 #include "dialogue/screen.h"
+#include "text/names.h"
 
 namespace txt2 {
 
@@ -18,27 +20,36 @@ std::string_view obtain_name(Platform& platform, const Arguments& arguments, std
   return answer.view();
 }
 
+// Why the open of `name` failed, in words.
+std::string_view cause_of(Platform& platform, std::string_view name, OpenFailure failure) {
+  failure.kind =
+      name_fits(platform.files, name) ? platform.files.name_kind(name) : NameKind::kTooLong;
+  return open_failure_cause(failure);
+}
+
 }  // namespace
 
 void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
-                         unsigned tone_ms) {
+                         unsigned tone_ms, std::string_view cause) {
   clear_screen(platform);
   set_text_color(platform, kFailureColor);
   for (std::string_view piece : message) show_after_break_check(platform, piece);
   show_after_break_check(platform, "\r\n");
+  if (!cause.empty()) show_line(platform, cause);
   platform.speaker.tone(kFailureToneHz, tone_ms * 1000);
   platform.console.wait_for_key();
   if (platform.console.break_pending()) end_by_break(platform);
 }
 
 ErrorNumber open_output(Platform& platform, const TextInput& input, std::string_view name,
-                        TextOutput& output) {
+                        TextOutput& output, bool* same_file) {
   if (ErrorNumber e = output.create(platform, name); e != kOk) return e;
   if (!input.is_open) return kOk;
   bool same = false;
   ErrorNumber e = platform.files.same_regular_file(input.handle, output.handle, same);
   if (e == kOk && !same) return kOk;
   output.abandon();
+  if (same_file != nullptr) *same_file = e == kOk;
   return e != kOk ? e : kAccessDenied;
 }
 
@@ -53,19 +64,21 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity, const A
       obtain_name(platform, arguments, 1, kInputPrompt, keyboard, files.input_answer);
   if (ErrorNumber e = files.input.open(platform, files.input_name); e != kOk) {
     show_failure_screen(platform, {kMissingFileMessage, shown_name(platform, files.input_name)},
-                        kInputFailureToneMs);
+                        kInputFailureToneMs, cause_of(platform, files.input_name, {e}));
     return e;
   }
   platform.console.text_comes_from(files.input.handle);
 
   files.output_name =
       obtain_name(platform, arguments, 2, identity.output_prompt, keyboard, files.output_answer);
-  if (ErrorNumber e = open_output(platform, files.input, files.output_name, files.output);
+  bool same = false;
+  if (ErrorNumber e = open_output(platform, files.input, files.output_name, files.output, &same);
       e != kOk) {
     BoundedString message =
         BoundedString::join({"Blad dysku lub plik ", shown_name(platform, files.output_name),
                              " jest otwarty przez inny program"});
-    show_failure_screen(platform, {message.view()}, kOutputFailureToneMs);
+    show_failure_screen(platform, {message.view()}, kOutputFailureToneMs,
+                        cause_of(platform, files.output_name, {e, {}, true, same}));
     return e;
   }
   return 0;

@@ -33,6 +33,9 @@ struct ConversionFiles {
   TextOutput output;
   InputRoom input_room;
   OutputRoom output_room;
+  // What the conversion tells, in words, of the error it ends the run with,
+  // for the line under the run-time error line; empty: the number's own.
+  BoundedString error_cause;
 };
 
 // Runs the front end up to the conversion. Returns 0 when `files` are ready;
@@ -46,12 +49,15 @@ int run_front_end(Platform& platform, const ConverterIdentity& identity, const A
 // the same file is refused with 5, since writing it would destroy the text
 // being read, and a question the system cannot answer with the error it
 // met. A refused output is abandoned, and a file the run made removed.
+// `same`, when given, tells whether the refusal was for the same file.
 [[nodiscard]] ErrorNumber open_output(Platform& platform, const TextInput& input,
-                                      std::string_view name, TextOutput& output);
+                                      std::string_view name, TextOutput& output,
+                                      bool* same = nullptr);
 
 // Clears the screen, shows the message pieces in magenta and a line end,
-// sounds 100 Hz for `tone_ms` and waits until a key is waiting.
+// then `cause` (when not empty) and a line end, sounds 100 Hz for
+// `tone_ms` and waits for a key, which it takes.
 void show_failure_screen(Platform& platform, std::initializer_list<std::string_view> message,
-                         unsigned tone_ms);
+                         unsigned tone_ms, std::string_view cause = {});
 
 }  // namespace txt2

@@ -125,7 +125,9 @@ TEST(FrontEnd, AnswersKeepTheirBlanks) {
 TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
   FrontEnd f;
   EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
-  EXPECT_EQ(f.fake.console.screen, kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n<wait>");
+  EXPECT_EQ(f.fake.console.screen, kHeading +
+                                       "<clear><color 5>Brak pliku :nope.txt\r\n"
+                                       "Nie ma takiego pliku: sprawdz nazwe\r\n<wait>");
   EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 400000"}));
   EXPECT_EQ(f.fake.files.creates, 0);
 }
@@ -137,7 +139,7 @@ TEST(FrontEnd, AnOutputThatCannotBeCreatedShowsTheOtherScreen) {
   EXPECT_EQ(f.fake.console.screen,
             kHeading +
                 "<clear><color 5>Blad dysku lub plik dir/ jest otwarty przez inny program\r\n"
-                "<wait>");
+                "Brak uprawnien do zapisu pliku\r\n<wait>");
   EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 100000"}));
 }
 
@@ -162,6 +164,66 @@ TEST(FrontEnd, AnOutputNamingTheInputFileIsRefusedAndTheInputKept) {
   EXPECT_EQ(f.fake.files.files.size(), 1u);
   EXPECT_EQ(f.fake.files.files["in.txt"], "text\r\n");
   EXPECT_NE(f.fake.console.screen.find("Blad dysku lub plik ./in.txt jest"), std::string::npos);
+}
+
+// Under the fixed line of each failure screen, its cause in words: the
+// error number, what the name leads to, and whether the output is the text
+// tell them apart.
+TEST(FrontEnd, EachFailureScreenSaysItsCauseUnderItsMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    ErrorNumber open_error;    // of the second word as the text
+    ErrorNumber create_error;  // of "out" as the output
+    NameKind kind;             // what the failing name leads to
+    const char* cause;
+  } cases[] = {
+      {"a missing folder", {"in.txt", "out"}, 0, kPathNotFound, NameKind::kNoFolder,
+       "Nie ma takiego folderu: sprawdz sciezke"},
+      {"a folder as the text", {"docs", "out"}, kAccessDenied, 0, NameKind::kFolder,
+       "To jest folder, a nie plik: podaj nazwe pliku"},
+      {"a folder as the output", {"in.txt", "out"}, 0, kAccessDenied, NameKind::kFolder,
+       "To jest folder, a nie plik: podaj nazwe pliku"},
+      {"the text unreadable", {"docs", "out"}, kAccessDenied, 0, NameKind::kFile,
+       "Brak uprawnien do czytania pliku"},
+      {"a folder that takes no file", {"in.txt", "out"}, 0, kAccessDenied, NameKind::kNothing,
+       "Brak uprawnien do utworzenia pliku w tym folderze"},
+      {"an output that may not be written", {"in.txt", "out"}, 0, kAccessDenied,
+       NameKind::kFile, "Brak uprawnien do zapisu pliku"},
+      {"a full disk", {"in.txt", "out"}, 0, kDiskWriteError, NameKind::kNothing,
+       "Dysk jest pelny"},
+      {"held by another program", {"in.txt", "out"}, 0, kSharingViolation, NameKind::kFile,
+       "Plik jest otwarty przez inny program: zamknij go i sprobuj jeszcze raz"},
+      {"a name too long", {"docs", "out"}, kPathNotFound, 0, NameKind::kTooLong,
+       "Nazwa jest za dluga"},
+      {"a missing text", {"docs", "out"}, kFileNotFound, 0, NameKind::kNothing,
+       "Nie ma takiego pliku: sprawdz nazwe"},
+      {"a drive not ready", {"docs", "out"}, kDriveNotReady, 0, NameKind::kUnknown,
+       "Naped nie jest gotowy"},
+  };
+  for (const Case& c : cases) {
+    FrontEnd f;
+    const std::string& failing = c.open_error != 0 ? c.words[0] : c.words[1];
+    if (c.open_error != 0) f.fake.files.open_errors[failing] = c.open_error;
+    if (c.create_error != 0) f.fake.files.create_errors[failing] = c.create_error;
+    f.fake.files.kinds[failing] = c.kind;
+    EXPECT_NE(f.run(c.words), 0) << c.name;
+    const std::string message = c.open_error != 0
+                                    ? "Brak pliku :" + failing
+                                    : "Blad dysku lub plik " + failing +
+                                          " jest otwarty przez inny program";
+    EXPECT_TRUE(f.fake.console.screen.ends_with(message + "\r\n" + c.cause + "\r\n<wait>"))
+        << c.name << ": " << f.fake.console.screen;
+  }
+  // The text as the output, and a name longer than the system takes.
+  FrontEnd same;
+  same.fake.files.aliases["./in.txt"] = "in.txt";
+  same.run({"in.txt", "./in.txt"});
+  EXPECT_TRUE(same.fake.console.screen.ends_with(
+      "\r\nTo ten sam plik co tekst: zapis zniszczylby tekst; podaj inna nazwe\r\n<wait>"));
+  FrontEnd overlong;
+  overlong.run({std::string(300, 'n')});
+  EXPECT_TRUE(overlong.fake.console.screen.ends_with("\r\nNazwa jest za dluga\r\n<wait>"));
 }
 
 // Whichever way the output is the text, what was opened is asked about,

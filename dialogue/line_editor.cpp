@@ -7,6 +7,15 @@ namespace {
 
 constexpr char kRubOut[] = "\b \b";
 
+// A C1 control (U+0080 to U+009F on a UTF-8 screen, and there a lone byte
+// 0x80 to 0x9F that begins no character; the bytes 0x80 to 0x9F on any
+// other): ignored as the C0 controls are, for echoed it would drive the
+// terminal.
+bool is_c1_control(const Key& key, bool utf8) {
+  if (key.size == 1) return key.bytes[0] >= 0x80 && key.bytes[0] <= 0x9F;
+  return utf8 && key.size == 2 && key.bytes[0] == 0xC2 && key.bytes[1] <= 0x9F;
+}
+
 }  // namespace
 
 std::size_t edit_line(Platform& platform, std::uint8_t* line) {
@@ -14,6 +23,7 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
   // How many bytes each character of the line has, to remove it whole.
   std::uint8_t sizes[kMaxAnswerLength];
   std::size_t characters = 0;
+  const bool utf8 = platform.console.shows_utf8();
   platform.console.begin_answer();
   for (;;) {
     Key key = platform.console.read_key();
@@ -22,7 +32,7 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
         end_by_break(platform);
       case KeyKind::kCharacter:
         // A character whose bytes do not all fit is left out whole.
-        if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
+        if (key.size > 0 && length + key.size <= kMaxAnswerLength && !is_c1_control(key, utf8)) {
           for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
           sizes[characters++] = key.size;
           show_after_break_check(

@@ -12,6 +12,27 @@
 namespace txt2 {
 namespace {
 
+// A C1 control typed (CSI as U+009B or as the byte 0x9B) would drive the
+// terminal when echoed: it is ignored, as C0 controls are.
+TEST(LineEditor, COneControlsAreNeitherKeptNorEchoed) {
+  for (bool utf8 : {true, false}) {
+    FakePlatform fake;
+    fake.console.utf8 = utf8;
+    if (utf8) fake.console.type_character("\xC2\x9B");
+    fake.console.type("2J");
+    fake.console.type_character("\x9B");
+    fake.console.type("x");
+    if (utf8) fake.console.type_character("\xC2\xA0");  // a no-break space is a character
+    fake.console.type("\n");
+    TextInput keyboard = console_input(fake.platform);
+    BoundedString answer;
+    EXPECT_EQ(keyboard.read_line(answer), kOk);
+    const std::string kept = utf8 ? "2Jx\xC2\xA0" : "2Jx";
+    EXPECT_EQ(answer.view(), kept) << utf8;
+    EXPECT_EQ(fake.console.screen, kept + "\r\n") << utf8;
+  }
+}
+
 TEST(LineEditor, AnswersAreEditedAndEchoed) {
   struct Case {
     const char* name;

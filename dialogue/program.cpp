@@ -44,6 +44,19 @@ ErrorNumber prepare_code_page(Platform& platform, unsigned number, CodePage& pag
   return given && make_code_page(number, table, page) ? kOk : kInsufficientMemory;
 }
 
+// The error that ends the run in words: what the conversion told of it, or
+// for a text that is not UTF-8 the line where it stops being so; empty for
+// the error number's own words.
+BoundedString cause_of_error(ErrorNumber error, const ConversionFiles& files,
+                             const TextDecoder& decoder) {
+  if (!files.error_cause.empty()) return files.error_cause;
+  if (error != kInvalidData || decoder.page == nullptr) return BoundedString();
+  TextBuffer words("Linia ");
+  words.append_number(current_line(decoder));
+  words.append(" tekstu nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage");
+  return BoundedString(words.view());
+}
+
 }  // namespace
 
 int run_program(Platform& platform, const ConverterIdentity& identity, const Arguments& given,
@@ -79,6 +92,8 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
     }
     decoder.page = &page;
     files.input.decoder = &decoder;
+  } else {
+    files.input.look_for_utf8 = true;
   }
   TextInput keyboard = console_input(platform);
   RunOutput run_output(files.output);
@@ -95,6 +110,7 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
     end_by_break(platform);
   }
   if (decoder.replaced > 0) show_line(platform, replacement_warning(page.number, decoder.replaced));
+  if (error == kOk && files.input.utf8_seen) show_line(platform, kUtf8Warning);
   // Only now, the run complete, does the new output take its name.
   if (error == kOk) error = platform.files.put_output_in_place();
   if (error == kBreakInterrupted && platform.console.break_pending()) end_by_break(platform);
@@ -102,7 +118,8 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
     // The file holds every whole block written before the error, however
     // large the blocks it is written in.
     files.output.hand_over_whole_blocks();
-    return report_runtime_error(platform, error, names_standard_handle(files.output_name));
+    return report_runtime_error(platform, error, names_standard_handle(files.output_name),
+                                cause_of_error(error, files, decoder));
   }
   return 0;
 }

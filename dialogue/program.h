@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "dialogue/front_end.h"
@@ -30,6 +31,10 @@ class Conversion {
   void* callable_;
   ErrorNumber (*call_)(void* callable, ConversionFiles& files, TextInput& keyboard);
 };
+
+// Shown after a run whose text, read as it is, holds letters written in UTF-8.
+constexpr std::string_view kUtf8Warning =
+    "Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)";
 
 // Runs the front end and then the conversion; returns the exit code.
 int run_program(Platform& platform, const ConverterIdentity& identity, const Arguments& arguments,

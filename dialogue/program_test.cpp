@@ -17,20 +17,27 @@ TEST(Program, HelpOrVersionThatCannotBeWrittenEndsByTheRuntimeErrorRule) {
     int code = run_program(fake.platform, kTwoNameConverter, arguments_from(2, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
     EXPECT_EQ(code, 101) << option;
-    EXPECT_EQ(fake.process.standard_error, "Runtime error 101 at 0000:0000.\r\n") << option;
+    EXPECT_EQ(fake.process.standard_error,
+              "Runtime error 101 at 0000:0000.\r\n"
+              "Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)\r\n")
+        << option;
     EXPECT_EQ(fake.console.screen, "") << option;
   }
 }
 
 TEST(Program, TheRuntimeErrorLineNeverLandsInTheConvertedOutput) {
+  // Without --codepage the line of the text is not known.
+  static constexpr const char* kError13 =
+      "Runtime error 013 at 0000:0000.\r\n"
+      "Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage\r\n";
   struct Case {
     const char* output;
     const char* standard_output;
     const char* standard_error;
   } cases[] = {
-      {"-", "", "Runtime error 013 at 0000:0000.\r\n"},
-      {"", "", "Runtime error 013 at 0000:0000.\r\n"},
-      {"out.bat", "Runtime error 013 at 0000:0000.\r\n", ""},
+      {"-", "", kError13},
+      {"", "", kError13},
+      {"out.bat", kError13, ""},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -59,16 +66,19 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
 }
 
 TEST(Program, ACodePageTheSystemCannotGiveEndsByTheRuntimeErrorRule) {
+  static constexpr const char* kError8 =
+      "Runtime error 008 at 0000:0000.\r\nBrak pamieci albo strony kodowej w systemie\r\n";
   struct Case {
     const char* option;
     ErrorNumber error;
     int exit_code;
     const char* standard_output;
   } cases[] = {
-      {"--codepage=852", kInsufficientMemory, 8, "Runtime error 008 at 0000:0000.\r\n"},
-      {"--codepage=852", kGeneralFailure, 162, "Runtime error 162 at 0000:0000.\r\n"},
+      {"--codepage=852", kInsufficientMemory, 8, kError8},
+      {"--codepage=852", kGeneralFailure, 162,
+       "Runtime error 162 at 0000:0000.\r\nBlad odczytu lub zapisu urzadzenia\r\n"},
       // A listed page that the system has no table of.
-      {"--codepage=852", kOk, 8, "Runtime error 008 at 0000:0000.\r\n"},
+      {"--codepage=852", kOk, 8, kError8},
       // Not in the list: refused as an option, the system never asked.
       {"--codepage=999", kOk, kRefusedExitCode, ""},
   };

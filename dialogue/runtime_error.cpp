@@ -1,5 +1,7 @@
 #include "dialogue/runtime_error.h"
 
+#include "dialogue/causes.h"
+
 namespace txt2 {
 namespace {
 
@@ -33,10 +35,12 @@ TextBuffer runtime_error_line(ErrorNumber error) {
   return line;
 }
 
-int report_runtime_error(Platform& platform, ErrorNumber error, bool output_is_standard_output) {
+int report_runtime_error(Platform& platform, ErrorNumber error, bool output_is_standard_output,
+                         std::string_view cause) {
   // An existing output keeps what it held; a new one, the blocks written.
   platform.files.keep_written_output();
-  const TextBuffer line = runtime_error_line(error);
+  TextBuffer line = runtime_error_line(error);
+  line.append(cause.empty() ? error_cause(error) : cause).append("\r\n");
   if (output_is_standard_output || platform.process.write_standard_output(line) != kOk) {
     platform.process.write_standard_error(line);
   }

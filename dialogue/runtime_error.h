@@ -2,6 +2,8 @@
 // or a count overflow.
 #pragma once
 
+#include <string_view>
+
 #include "strings/text_buffer.h"
 #include "platform/platform.h"
 
@@ -10,10 +12,11 @@ namespace txt2 {
 // "Runtime error NNN at XXXX:XXXX." and CR LF.
 TextBuffer runtime_error_line(ErrorNumber error);
 
-// Writes the line to the standard output, or to the standard error when the
-// standard output does not take it or holds the run's converted output,
-// which the line must not end up in; gives the exit code.
+// Writes the line, and under it the error in words (`cause`, or else the
+// error number's own words) and CR LF, to the standard output, or to the
+// standard error when the standard output does not take them or holds the
+// run's converted output, which they must not end up in; gives the exit code.
 int report_runtime_error(Platform& platform, ErrorNumber error,
-                         bool output_is_standard_output = false);
+                         bool output_is_standard_output = false, std::string_view cause = {});
 
 }  // namespace txt2

@@ -32,21 +32,28 @@ ErrorNumber write_lines(ExactFile& file, std::span<const std::string_view> lines
 // with 215 at the 32768th line, before it is written, so that the file never
 // holds more lines than the report may give.
 ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
-                                  const TargetFormat& format, std::string_view output_name) {
+                                  const TargetFormat& format, std::string_view output_name,
+                                  BoundedString* cause) {
   const ExactForm& form = *format.exact_form;
   ExactFile file{output};
-  if (ErrorNumber e = write_lines(file, form.header_lines); e != kOk) return e;
+  // The text line being written, counted from 1, for the words of a 215.
+  std::int32_t text_line = 1;
+  auto failed = [&](ErrorNumber e) {
+    return e == kArithmeticOverflow ? too_many_lines(format, true, text_line, false, cause) : e;
+  };
+  if (ErrorNumber e = write_lines(file, form.header_lines); e != kOk) return failed(e);
   std::int32_t not_shown = 0;
-  for (bool end = false; !end;) {
+  for (bool end = false; !end; ++text_line) {
     ExactLine line;
-    if (ErrorNumber e = convert_whole_line(input, file, form, line); e != kOk) return e;
+    if (ErrorNumber e = convert_whole_line(input, file, form, line); e != kOk) return failed(e);
     if (!line.exact) ++not_shown;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
+  --text_line;  // the last one: what follows it is the file's end
   if (form.end != nullptr) {
-    if (ErrorNumber e = form.end(file); e != kOk) return e;
+    if (ErrorNumber e = form.end(file); e != kOk) return failed(e);
   }
-  if (ErrorNumber e = write_lines(file, form.footer_lines); e != kOk) return e;
+  if (ErrorNumber e = write_lines(file, form.footer_lines); e != kOk) return failed(e);
   return end_conversion(platform, input, output, format, output_name,
                         {{}, static_cast<std::int16_t>(file.lines), 0, not_shown, kNotShownWith});
 }

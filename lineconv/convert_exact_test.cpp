@@ -210,19 +210,25 @@ TEST(ConvertExact, TheRunEndsWith215AtThe32768thLineItWouldWrite) {
     const char* name;
     const TargetFormat& format;
     std::string text;
+    int text_line;  // where the 32768th line fell
   } cases[] = {
-      {"the last piece of a text line", bas_format, text + std::string(250, 'y')},
-      {"a footer line", cpp_format, text + "y"},
-      {"one line of 10,000,000 characters", bat_format, std::string(10'000'000, '>')},
-      {"one line of NULs", cpp_format, std::string(1'000'000, '\0')},
-      {"one line of apostrophes", pas_format, std::string(5'000'000, '\'')},
-      {"the main block's END.", pas_format, std::string(pascal_lines + 1, '\n')},
+      {"the last piece of a text line", bas_format, text + std::string(250, 'y'), 16384},
+      {"a footer line", cpp_format, text + "y", 16381},
+      {"one line of 10,000,000 characters", bat_format, std::string(10'000'000, '>'), 1},
+      {"one line of NULs", cpp_format, std::string(1'000'000, '\0'), 1},
+      {"one line of apostrophes", pas_format, std::string(5'000'000, '\''), 1},
+      {"the main block's END.", pas_format, std::string(pascal_lines + 1, '\n'), 32727},
   };
   for (const Case& c : cases) {
     Conversion past(c.format, c.text, true);
     EXPECT_EQ(past.code, 215) << c.name;
     EXPECT_EQ(past.report(), "") << c.name;
-    EXPECT_EQ(past.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+    EXPECT_EQ(past.fake.process.standard_output,
+              "Runtime error 215 at 0000:0000.\r\nPlik " + std::string(c.format.identity.label) +
+                  " z opcja --exact miesci najwyzej 32767 linii, a linia 32768 przypadla na linie "
+                  "tekstu " +
+                  std::to_string(c.text_line) + "\r\n")
+        << c.name;
     const std::string file = past.output();
     EXPECT_LE(std::count(file.begin(), file.end(), '\n'), 32767) << c.name;
   }

@@ -132,7 +132,8 @@ ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_li
 }
 
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
-                          const TargetFormat& format, std::string_view output_name) {
+                          const TargetFormat& format, std::string_view output_name,
+                          BoundedString* cause) {
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
   std::int32_t not_shown = 0;
@@ -147,14 +148,39 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
         e != kOk) {
       return e;
     }
-    if (line_count == kMaxLineCount) return kArithmeticOverflow;
+    if (line_count == kMaxLineCount) {
+      return too_many_lines(format, false, kMaxLineCount + 1, true, cause);
+    }
     ++line_count;
     if (stop) first_stop = line_count;
     if (ErrorNumber e = input.at_end(end); e != kOk) return e;
   }
-  return end_conversion(platform, input, output, format, output_name,
-                        {format.footer_lines, line_count, fixed_lines(format), not_shown,
-                         kNotShownWithout, first_stop});
+  ErrorNumber e = end_conversion(platform, input, output, format, output_name,
+                                 {format.footer_lines, line_count, fixed_lines(format), not_shown,
+                                  kNotShownWithout, first_stop});
+  // Only the report's sum passes 32767 there.
+  return e == kArithmeticOverflow ? too_many_lines(format, false, line_count, false, cause) : e;
+}
+
+ErrorNumber too_many_lines(const TargetFormat& format, bool exact, std::int32_t text_lines,
+                           bool at_least, BoundedString* cause) {
+  if (cause == nullptr) return kArithmeticOverflow;
+  TextBuffer words("Plik ");
+  words.append(format.identity.label);
+  if (exact) {
+    words.append(" z opcja --exact miesci najwyzej ").append_number(kMaxLineCount);
+    words.append(" linii, a linia ").append_number(kMaxLineCount + 1);
+    words.append(" przypadla na linie tekstu ").append_number(static_cast<unsigned>(text_lines));
+  } else {
+    const int fixed = fixed_lines(format);
+    words.append(" miesci najwyzej ").append_number(static_cast<unsigned>(kMaxLineCount - fixed));
+    words.append(" linii tekstu");
+    if (fixed > 0) words.append(" (").append_number(kMaxLineCount).append(" z liniami stalymi)");
+    words.append(", a tekst ma ich ").append(at_least ? "co najmniej " : "");
+    words.append_number(static_cast<unsigned>(text_lines));
+  }
+  *cause = BoundedString(words.view());
+  return kArithmeticOverflow;
 }
 
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count) {
@@ -192,9 +218,11 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name, std::i
 int run_line_converter(Platform& platform, const TargetFormat& format, const Arguments& arguments) {
   return run_program(platform, format.identity, arguments, [&](ConversionFiles& files, TextInput&) {
     if (arguments.exact && format.exact_form != nullptr) {
-      return convert_lines_exactly(platform, files.input, files.output, format, files.output_name);
+      return convert_lines_exactly(platform, files.input, files.output, format, files.output_name,
+                                   &files.error_cause);
     }
-    return convert_lines(platform, files.input, files.output, format, files.output_name);
+    return convert_lines(platform, files.input, files.output, format, files.output_name,
+                         &files.error_cause);
   });
 }
 

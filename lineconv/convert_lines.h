@@ -34,9 +34,12 @@ struct ComposedLine {
 ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_line);
 
 // Header lines, one line per text line, footer lines; closes both files and
-// shows the report. Gives the error number that ends the run, 0 when done.
+// shows the report. Gives the error number that ends the run, 0 when done;
+// for a count past 32767 `cause`, when given, says in words which limit the
+// run passed and the count it reached.
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
-                          const TargetFormat& format, std::string_view output_name);
+                          const TargetFormat& format, std::string_view output_name,
+                          BoundedString* cause = nullptr);
 
 // The line of the warnings below the report: "Uwaga: liczba linii, ktorych
 // plik LABEL" and `what`, then the count, of text lines that the file does
@@ -58,7 +61,16 @@ TextBuffer stop_warning(std::string_view label, std::int32_t line);
 // pieces, and written in as many lines as its form takes; the report counts
 // the lines written, and passing 32767 ends the run with 215.
 ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutput& output,
-                                  const TargetFormat& format, std::string_view output_name);
+                                  const TargetFormat& format, std::string_view output_name,
+                                  BoundedString* cause = nullptr);
+
+// Ends the run for a count past 32767: sets `cause` (when given) to the
+// limit of the format's file and the count reached, and gives 215. Without
+// --exact `text_lines` is the number of text lines (`at_least`: reading
+// stopped there); with it (`exact`), the text line at which the file's
+// 32768th line fell.
+ErrorNumber too_many_lines(const TargetFormat& format, bool exact, std::int32_t text_lines,
+                           bool at_least, BoundedString* cause);
 
 // Each line followed by CR LF.
 ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);

@@ -166,7 +166,10 @@ TEST(ConvertLines, Line32767IsTheLastThatCounts) {
   Conversion kvt(kvt_format, lines(32767));
   EXPECT_EQ(kvt.code, 215);
   EXPECT_EQ(kvt.report(), "Ilosc lini w pliku out : ");
-  EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+  EXPECT_EQ(kvt.fake.process.standard_output,
+            "Runtime error 215 at 0000:0000.\r\n"
+            "Plik KVT miesci najwyzej 32766 linii tekstu (32767 z liniami stalymi), a tekst "
+            "ma ich 32767\r\n");
   EXPECT_TRUE(kvt.output().ends_with("PiszL a\r\nkoniec\r\n"));
   EXPECT_TRUE(kvt.fake.files.open_handles.empty());
 }
@@ -175,7 +178,14 @@ TEST(ConvertLines, Line32768EndsTheRunWith215WithoutFooterOrReport) {
   Conversion kvt(kvt_format, lines(32768));
   EXPECT_EQ(kvt.code, 215);
   EXPECT_EQ(kvt.report(), "");
-  EXPECT_EQ(kvt.fake.process.standard_output, "Runtime error 215 at 0000:0000.\r\n");
+  EXPECT_EQ(kvt.fake.process.standard_output,
+            "Runtime error 215 at 0000:0000.\r\n"
+            "Plik KVT miesci najwyzej 32766 linii tekstu (32767 z liniami stalymi), a tekst "
+            "ma ich co najmniej 32768\r\n");
+  Conversion bas(bas_format, lines(32768));
+  EXPECT_EQ(bas.fake.process.standard_output,
+            "Runtime error 215 at 0000:0000.\r\n"
+            "Plik BAS miesci najwyzej 32767 linii tekstu, a tekst ma ich co najmniej 32768\r\n");
   // The 32768th line was written; the last partial block may stay unwritten.
   EXPECT_EQ(kvt.output().find("koniec"), std::string::npos);
   EXPECT_FALSE(kvt.fake.files.open_handles.empty());
@@ -186,15 +196,17 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
     const char* name;
     void (*arrange)(FakeFileSystem&);
     int code;
+    const char* cause;
   } cases[] = {
-      {"disk full", [](FakeFileSystem& f) { f.write_capacity = 100; }, 101},
+      {"disk full", [](FakeFileSystem& f) { f.write_capacity = 100; }, 101,
+       "Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)"},
       {"read error",
        [](FakeFileSystem& f) {
          f.read_error = 162;
          f.read_fail_after = 1;
        },
-       162},
-      {"close error", [](FakeFileSystem& f) { f.close_error = 5; }, 5},
+       162, "Blad odczytu lub zapisu urzadzenia"},
+      {"close error", [](FakeFileSystem& f) { f.close_error = 5; }, 5, "Brak dostepu do pliku"},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -204,7 +216,8 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos) << c.name;
     EXPECT_EQ(fake.process.standard_output,
-              "Runtime error " + std::to_string(c.code + 1000).substr(1) + " at 0000:0000.\r\n")
+              "Runtime error " + std::to_string(c.code + 1000).substr(1) + " at 0000:0000.\r\n" +
+                  c.cause + "\r\n")
         << c.name;
   }
 }

@@ -12,6 +12,16 @@ namespace txt2 {
 // A file open in the system; what the number means is the system's own.
 using Handle = int;
 
+// What a name leads to, asked only to say why an open of it failed.
+enum class NameKind : std::uint8_t {
+  kUnknown,   // the system cannot tell
+  kNothing,   // nothing by that name, in a folder that exists
+  kNoFolder,  // a folder on the name's path is missing, or is no folder
+  kFolder,    // a folder
+  kFile,      // a file (or a device, a FIFO)
+  kTooLong,   // a name longer than the system takes
+};
+
 class FileSystem {
  protected:
   // Never deleted through this interface: whoever makes a FileSystem keeps it.
@@ -77,6 +87,11 @@ class FileSystem {
   // handed over), unless the name has come meanwhile; otherwise as
   // discard_output. An existing output keeps what it held.
   virtual void keep_written_output() = 0;
+  // Whether the handle is a terminal (a console), which would show bytes
+  // written to it as they are.
+  virtual bool is_terminal(Handle) { return false; }
+  // What `name` leads to now; only to tell the user why its open failed.
+  virtual NameKind name_kind(std::string_view) { return NameKind::kUnknown; }
   // Whether the system takes names longer than the programs' own limit of
   // a bounded string (255 bytes), and refuses too long a name itself.
   virtual bool takes_long_names() const { return false; }

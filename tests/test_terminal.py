@@ -117,26 +117,32 @@ def test_the_answer_holds_at_most_126_characters(work):
     assert os.path.exists(work / ("a" * 126))
 
 
-def test_failure_screen_is_magenta_and_the_key_stays_waiting(work):
-    command = ("txt2com missing.txt; echo \"rc=$?\"; stty -icanon min 0 time 20; "
-               "key=$(dd bs=1 count=1 2>/dev/null); echo \"key=$key\"; stty -g > after")
+@pytest.mark.parametrize("key", ["k", "\x1b[A", "\x1bOP", "\u017c"],
+                         ids=["a letter", "an arrow", "a function key", "a UTF-8 letter"])
+def test_failure_screen_is_magenta_and_takes_the_key_that_ends_it(work, key):
+    # The key that ends the wait is the program's: none of it reaches the
+    # shell's next read, an escape sequence or a letter of two bytes whole.
+    command = ("LC_ALL=C.UTF-8 txt2com missing.txt; echo \"rc=$?\"; "
+               "read -r -t 2 -n 1 key; echo \"key=[$key]\"; stty -g > after")
     t = Terminal(work, "stty -g > before; " + command + "; sleep 0.3")
     t.wait_for("Brak pliku :missing.txt")
     assert t.lines()[0] == "Brak pliku :missing.txt"
     assert t.screen.buffer[0][0].fg == "magenta"
-    deadline = time.time() + 5  # the line end may come in a write of its own
-    while t.cursor() != (1, 0) and time.time() < deadline:
+    deadline = time.time() + 5  # the line ends may come in writes of their own
+    while t.cursor() != (2, 0) and time.time() < deadline:
         t.pump()
-    assert t.cursor() == (1, 0)
+    assert t.cursor() == (2, 0)
+    assert t.lines()[1] == "Nie ma takiego pliku: sprawdz nazwe"
     time.sleep(0.6)  # the tone has sounded; the program waits for a key
     t.pump()
     assert b"\a" in t.raw
     assert t.child.isalive()
-    t.send("k")
+    t.send(key)
     t.wait_for("key=")
     t.finish()
     assert "rc=2" in t.lines()
-    assert "key=k" in t.lines()
+    assert "key=[]" in t.lines()
+    assert settings_restored(work)
 
 
 def test_ctrl_c_at_a_prompt_ends_by_sigint_and_restores_the_terminal(work):
@@ -196,9 +202,10 @@ def test_a_text_too_long_for_a_com_program_is_said_below_the_screen(work):
     t.send("1\r")
     t.wait_for("rc=")  # no key is waited for
     t.finish()
-    assert t.lines()[:5] == ["Konwerter plikow TXT na COM z opoznieniem", "",
+    assert t.lines()[:6] == ["Konwerter plikow TXT na COM z opoznieniem", "",
                              "Podaj opoznienie ( od 1 do 5, 0-brak ) >> 1",
                              "Tekst jest za dlugi na program COM: najwyzej 5001 znakow (opcja --compact)",
+                             "Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM",
                              "rc=8"]
     assert t.screen.buffer[3][0].fg == "magenta"
     assert b"\a" in t.raw
@@ -362,6 +369,32 @@ def test_c1_controls_in_names_never_reach_the_screen(work):
     assert t.screen.title == ""
     assert b"\xc2\x9d" not in t.raw and b"\xc2\x9b" not in t.raw
     assert (work / osc).exists()
+
+
+def test_c1_controls_typed_at_a_prompt_are_not_echoed(work):
+    # CSI typed as U+009B and as the byte 0x9B: neither is echoed, nor kept
+    # in the name, as C0 controls are not.
+    t = Terminal(work, script("LC_ALL=C.UTF-8 txt2bat in.txt"))
+    t.wait_for("Podaj nazwe pliku BAT >>")
+    before = len(t.raw)
+    t.send(b"o\xc2\x9b2Jut\x9b.bat\r")
+    t.wait_for("rc=")
+    t.finish()
+    assert b"\x9b" not in t.raw[before:]
+    assert "Podaj nazwe pliku BAT >>o2Jut.bat" in t.lines()
+    assert (work / "o2Jut.bat").exists()
+
+
+@pytest.mark.parametrize("where", ["-", ""], ids=["dash", "empty name"])
+def test_txt2com_refuses_a_terminal_as_its_output(work, where):
+    t = Terminal(work, script(f"txt2com in.txt '{where}' 0"))
+    t.wait_for("rc=")
+    t.finish()
+    assert "rc=1" in t.lines()
+    assert ("Program COM nie trafi na terminal: podaj nazwe pliku COM albo uzyj > PLIK.COM"
+            in t.lines())
+    assert b"\xb4\x02" not in t.raw and b"\xcd\x21" not in t.raw
+    assert settings_restored(work)
 
 
 def test_control_keys_typed_into_a_text_do_not_drive_the_terminal(work):

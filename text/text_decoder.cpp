@@ -19,12 +19,26 @@ bool settle_text_start(TextDecoder& d) {
   return true;
 }
 
+// Counts the line ends of bytes[0..size) into the decoder's count.
+void count_line_ends(TextDecoder& d, const std::uint8_t* bytes, std::size_t size) {
+  std::uint64_t ends = 0;
+  // A CR LF is one line end: its LF counts only without the CR before it.
+  ends += bytes[0] == 0x0D || (bytes[0] == 0x0A && !d.after_cr);
+  for (std::size_t i = 1; i < size; ++i) {
+    ends += bytes[i] == 0x0D || (bytes[i] == 0x0A && bytes[i - 1] != 0x0D);
+  }
+  d.after_cr = bytes[size - 1] == 0x0D;
+  d.line_ends += ends;
+}
+
 }  // namespace
 
 void restart(TextDecoder& decoder) {
   decoder.start = decoder.end = 0;
   decoder.raw_ended = false;
   decoder.at_text_start = true;
+  decoder.line_ends = 0;
+  decoder.after_cr = false;
 }
 
 ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle, std::uint8_t* block,
@@ -37,6 +51,7 @@ ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle, std:
       d.start += c.consumed;
       d.replaced += c.replaced;
       if (c.produced > 0) {
+        count_line_ends(d, block, c.produced);
         got = c.produced;
         return kOk;
       }

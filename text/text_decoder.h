@@ -23,7 +23,17 @@ struct TextDecoder {
   bool raw_ended = false;      // the file gave no more bytes
   bool at_text_start = true;   // a byte order mark here is dropped
   std::uint64_t replaced = 0;  // characters written as '?', over the whole run
+  // The line ends (CR LF, CR, LF) handed on since the text's start, and
+  // whether the last byte handed on was a CR: the line of bytes that are
+  // not UTF-8 is the one after them.
+  std::uint64_t line_ends = 0;
+  bool after_cr = false;
 };
+
+// The line, counted from 1, of the next byte to be handed on.
+inline std::uint64_t current_line(const TextDecoder& decoder) {
+  return decoder.line_ends + 1;
+}
 
 // Starts again at the first byte of a newly opened file; the count stays.
 void restart(TextDecoder& decoder);

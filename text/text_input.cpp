@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/line_stops.h"
 #include "text/names.h"
 
@@ -20,6 +24,27 @@ namespace {
                        input.capacity(), got);
 }
 
+// Whether bytes[0..size) hold a Latin letter from U+00C0 to U+027F in UTF-8
+// (U+00D7 and U+00F7 aside): a lead byte C3 to C9 and a continuation byte. A text of
+// plain ASCII is passed 16 bytes at a time with SSE2.
+bool holds_utf8_letter(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(v) != 0) break;
+  }
+#endif
+  for (; i + 1 < size; ++i) {
+    const std::uint8_t lead = bytes[i];
+    const std::uint8_t next = bytes[i + 1];
+    if (lead < 0xC3 || lead > 0xC9 || (next & 0xC0) != 0x80) continue;
+    if (lead == 0xC3 && (next == 0x97 || next == 0xB7)) continue;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TextInput::fetch(ErrorNumber& error) {
@@ -34,6 +59,9 @@ bool TextInput::fetch(ErrorNumber& error) {
   }
   position = 0;
   valid = got;
+  if (look_for_utf8 && !utf8_seen && decoder == nullptr && source == Source::kFile) {
+    utf8_seen = holds_utf8_letter(bytes(), got);
+  }
   // The line editor always gives a line; a file that gave nothing is done.
   if (got == 0 && source == Source::kFile) exhausted = true;
   return got > 0;

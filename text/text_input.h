@@ -81,6 +81,11 @@ struct TextInput {
   bool exhausted = false;
   // When set, the file is UTF-8 and its blocks come converted to a code page.
   TextDecoder* decoder = nullptr;
+  // Given before open, for a text read as it is: each block is looked at for
+  // a letter written in UTF-8 (a Latin letter of two bytes, such as those of
+  // Polish), until `utf8_seen` tells that one was found.
+  bool look_for_utf8 = false;
+  bool utf8_seen = false;
   // The keyboard's source: edits one line into the block (room for 128
   // bytes), its characters followed by CR LF, and gives how many bytes.
   std::size_t (*edit_line)(Platform& platform, std::uint8_t* block) = nullptr;

@@ -39,8 +39,6 @@ bool locale_is_utf8() {
   return utf8;
 }
 
-constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
-
 // Whether the environment variable is set and not empty.
 bool set_and_not_empty(const char* name) {
   const char* value = std::getenv(name);
@@ -201,17 +199,16 @@ void PosixConsole::wait_for_key() {
   // an idle pipe or connection.
   if (!terminal_) return;
   apply(keys_);
-  for (;;) {
-    if (break_requested()) break;
-    struct pollfd p {
-      in_fd_, POLLIN, 0
-    };
-    int ready = ::poll(&p, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    // A terminal that hung up or cannot be read ends the run like a break.
-    if (ready < 0 || (p.revents & kGone)) hung_up_ = true;
-    break;
+  // The LF of an Enter by CR LF is no key pressed here.
+  if (bytes_.after_cr()) {
+    bytes_.set_after_cr(false);
+    int b = bytes_.next(0);
+    if (b >= 0 && b != '\n') bytes_.put_back(b);
   }
+  // The key is taken, an escape sequence or a character of several bytes
+  // whole, so that none of it reaches the shell after the program. A break
+  // or a terminal gone ends the wait; break_pending tells it.
+  static_cast<void>(decode_key(bytes_, decoding_));
   apply(running_);
 }
 

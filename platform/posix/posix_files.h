@@ -29,6 +29,9 @@ class PosixFileSystem : public FileSystem {
   void keep_written_output() override;
   void note_waiting_bytes(Handle handle, const std::uint8_t* bytes,
                           const std::size_t* count) override;
+  // In posix_file_questions.cpp.
+  bool is_terminal(Handle handle) override;
+  NameKind name_kind(std::string_view name) override;
 
  private:
   // A descriptor this file system opened and has not closed. Its type,

@@ -84,6 +84,15 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                   std::size_t& written) override;
   bool is_device(Handle handle) override;
+  // Only the standard output, when `standard_output_is_terminal`.
+  bool is_terminal(Handle handle) override {
+    return handle == kOutput && standard_output_is_terminal;
+  }
+  // As `kinds` tells; otherwise a file of `files`, or unknown.
+  NameKind name_kind(std::string_view name) override {
+    if (auto kind = kinds.find(std::string(name)); kind != kinds.end()) return kind->second;
+    return files.count(std::string(name)) ? NameKind::kFile : NameKind::kUnknown;
+  }
   // A named file not in `devices` or `pipes`; the standard handles are pipes.
   bool is_regular_file(Handle handle) override;
   [[nodiscard]] ErrorNumber close(Handle handle) override;
@@ -107,6 +116,8 @@ class FakeFileSystem : public FileSystem {
   std::string standard_input_file;
   std::string standard_output_file;
   bool standard_output_is_device = false;
+  bool standard_output_is_terminal = false;
+  std::map<std::string, NameKind> kinds;  // what name_kind tells of a name
   // Each read call yields at most this many bytes.
   std::size_t read_chunk = SIZE_MAX;
   // Reads fail with this error once `read_fail_after` calls have succeeded.

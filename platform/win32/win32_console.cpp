@@ -151,12 +151,21 @@ void Win32Console::wait_for_key() {
   while (wait_for_input(in_)) {
     DWORD n = 0;
     if (!PeekConsoleInputW(in_, records, 16, &n)) return;
+    // The events up to the first keystroke go, that one with them, so that
+    // nothing typed at the wait reaches the shell; events that are no
+    // keystroke (a key let go, the mouse, focus) go too, so that the wait
+    // does not wake for them again.
+    DWORD take = n;
     for (DWORD i = 0; i < n; ++i) {
-      if (is_keystroke(records[i])) return;  // it stays for whoever reads next
+      if (is_keystroke(records[i])) {
+        take = i + 1;
+        break;
+      }
     }
-    // Only events that are no keystroke (a key let go, the mouse, focus):
-    // they go, so that the wait does not wake for them again.
-    if (n > 0) ReadConsoleInputW(in_, records, n, &n);
+    if (take > 0) ReadConsoleInputW(in_, records, take, &take);
+    for (DWORD i = 0; i < take; ++i) {
+      if (is_keystroke(records[i])) return;
+    }
   }
 }
 

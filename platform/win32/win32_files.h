@@ -41,6 +41,9 @@ class Win32FileSystem : public FileSystem {
   // Names of any length the system takes: a long one is given to it as a
   // whole path with the prefix "\\?\", up to 32,767 UTF-16 characters.
   bool takes_long_names() const override { return true; }
+  // In win32_file_questions.cpp.
+  bool is_terminal(Handle handle) override;
+  NameKind name_kind(std::string_view name) override;
 
  private:
   // The system's handle behind a number: the three standard handles, then
