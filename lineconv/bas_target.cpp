@@ -16,6 +16,12 @@ bool shows_exactly(std::string_view text) {
   return true;
 }
 
+// A double quote in the text ends the string before the line does: what
+// follows may be read as BASIC statements.
+bool stops_program(std::string_view text, std::string_view) {
+  return text.find('"') != std::string_view::npos;
+}
+
 constexpr std::string_view kPrint = "PRINT ";
 constexpr std::string_view kGoesOn = ";";
 constexpr std::size_t kRoom = kMaxStringLength - kPrint.size() - kGoesOn.size();
@@ -83,7 +89,7 @@ constexpr TargetFormat bas_format{
     {},
     shows_exactly,
     &exact_form,
-    '"',
+    stops_program,
     &kMarks};
 static_assert(frame_fits(bas_format));
 

@@ -407,6 +407,30 @@ bool shows_exactly(std::string_view text) {
   return !is_echo_word(text);
 }
 
+// Whether the default line "echo TEXT" runs a command or writes a file in
+// DOS's command interpreter or in cmd: a pipe or an output redirection
+// outside double quotes in either, and in cmd also "&"; there a "^"
+// outside quotes makes the next character ordinary, a quote too, while DOS
+// takes "^" as it is.
+bool runs_command(std::string_view text, std::string_view) {
+  bool dos_quoted = false;
+  bool cmd_quoted = false;
+  bool cmd_escaped = false;
+  for (char c : text) {
+    if (c == '"') dos_quoted = !dos_quoted;
+    if (!dos_quoted && (c == '>' || c == '|')) return true;
+    if (cmd_escaped) {
+      cmd_escaped = false;
+    } else if (c == '"') {
+      cmd_quoted = !cmd_quoted;
+    } else if (!cmd_quoted) {
+      if (c == '^') cmd_escaped = true;
+      if (c == '>' || c == '|' || c == '&') return true;
+    }
+  }
+  return false;
+}
+
 constexpr std::string_view kEchoOff[] = {"@echo off"};
 
 // What shows_exactly looks for: the characters of its own anywhere, a blank
@@ -429,8 +453,9 @@ constexpr TargetFormat bat_format{
     {},
     shows_exactly,
     &exact_form,
-    0,
-    &kMarks};
+    runs_command,
+    &kMarks,
+    "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku "};
 static_assert(frame_fits(bat_format));
 
 }  // namespace txt2

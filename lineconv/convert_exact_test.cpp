@@ -248,13 +248,15 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
     bool exact;
     std::string warning;
   } cases[] = {
-      // A line cut by the 255-character rule counts; a tab counts in Pascal
-      // and BASIC in both forms.
-      // The second line names the first text line with what may stop the
-      // whole program: a double quote in C and BASIC, an apostrophe in
-      // Pascal.
+      // A line cut by the 255-character rule counts, and is counted again
+      // on a line of its own; a tab counts in Pascal and BASIC in both forms.
+      // The last line names the first text line that may stop the whole
+      // program: a quote that ends the string before its end in C and
+      // BASIC, an apostrophe in Pascal.
       {cpp_format, false,
        "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"
+       "Uwaga: liczba linii, ktorych plik CPP nie pomiesci w calosci (255 znakow): 1 (opcja "
+       "--exact)\r\n"
        "Uwaga: pierwsza linia, ktora moze zatrzymac plik CPP: 2 (opcja --exact)\r\n"},
       {pas_format, false,
        "Uwaga: liczba linii, ktorych plik PAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"
@@ -291,8 +293,9 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
 
 TEST(ConvertExact, TheSecondWarningNamesTheFirstLineThatMayStopTheProgram) {
   const std::string kStop = "Uwaga: pierwsza linia, ktora moze zatrzymac plik ";
-  // Lines that are not shown for other reasons come first; a quote past the
-  // 255-character cut is not in the file.
+  // Lines that are not shown for other reasons come first. A quote past the
+  // 255-character cut is not in the file, but in C and Pascal a line whose
+  // cut drops the string's end stops the compiler; in BASIC it does not.
   const std::string cut = std::string(300, 'x') + "\"'";
   struct Case {
     const TargetFormat& format;
@@ -300,15 +303,23 @@ TEST(ConvertExact, TheSecondWarningNamesTheFirstLineThatMayStopTheProgram) {
     std::string second;  // the second warning line, or none
   } cases[] = {
       {cpp_format, "100%\r\n" + cut + "\r\nit's\r\na\\b\r\nsay \"hi\"\r\n\"\r\n",
-       kStop + "CPP: 5 (opcja --exact)\r\n"},
+       kStop + "CPP: 2 (opcja --exact)\r\n"},
+      {cpp_format, "100%\r\nit's\r\na\\b\r\nsay \"hi\"\r\n\"\r\n",
+       kStop + "CPP: 4 (opcja --exact)\r\n"},
       {bas_format, "a\tb\r\n" + cut + "\r\nit's\r\n\"\r\n", kStop + "BAS: 4 (opcja --exact)\r\n"},
       {pas_format, "'\r\nrock'n'roll\r\n", kStop + "PAS: 1 (opcja --exact)\r\n"},
       {pas_format, "a\tb\r\n" + cut + "\r\nsay \"hi\"\r\n\r\n" + std::string(245, 'y') + "'",
-       kStop + "PAS: 5 (opcja --exact)\r\n"},
+       kStop + "PAS: 2 (opcja --exact)\r\n"},
+      {pas_format, "a\tb\r\nsay \"hi\"\r\n\r\n" + std::string(245, 'y') + "'",
+       kStop + "PAS: 4 (opcja --exact)\r\n"},
       {cpp_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
       {pas_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
       {bas_format, "Ala ma kota\r\n\r\nOla ma psa\r\n", ""},
-      {cpp_format, "100%\r\n" + cut, ""},
+      {cpp_format, "100%\r\n" + cut, kStop + "CPP: 2 (opcja --exact)\r\n"},
+      // What the compilers take: strings side by side (a doubled quote or
+      // apostrophe), an escaped quote, a comma, #n and "+" in Pascal.
+      {cpp_format, "say \"\"\r\n\"\"a\"\" \"\"\r\na\\\"b\r\n\", \"\r\n", ""},
+      {pas_format, "rock''n''roll\r\n''\r\na'#9'b\r\na'+'b\r\na', 'b\r\n", ""},
       {bat_format, "say \"hi\" > x\r\n", ""},
   };
   for (const Case& c : cases) {

@@ -32,10 +32,11 @@ LineFrame frame_of(const TargetFormat& format) {
 // the output's own block: the text is read to its place behind the prefix,
 // so that each of its characters is copied once. A text line that its output
 // line does not show as it is (by the target's rule, or cut) raises
-// `not_shown`; when `stop` is asked for, it tells whether the text the line
-// holds has what may stop the whole program.
+// `not_shown`, one cut to fit also `cut_lines`; when `stop` is asked for,
+// it tells whether the line may stop the whole program.
 ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
-                         const LineFrame& frame, std::int32_t& not_shown, bool* stop) {
+                         const LineFrame& frame, std::int32_t& not_shown, std::int32_t& cut_lines,
+                         bool* stop) {
   static_assert(kMaxStringLength + 1 + kFrameWordSize <= TextOutput::kLineRoom);
   std::uint8_t* line = output.line_room();
   const std::size_t at = format.line_prefix.size();
@@ -62,10 +63,11 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
   const bool cut = at + size + format.line_suffix.size() > kMaxStringLength;
   size = std::min(size, room);
   const std::string_view text(reinterpret_cast<const char*>(line + at), size);
+  if (cut) ++cut_lines;
+  bool shown = true;
   if (format.shows_exactly != nullptr && (cut || (look && !format.shows_exactly(text)))) {
     ++not_shown;
-    // Only a line not shown as it is can hold it.
-    if (stop != nullptr) *stop = text.find(format.stops_program) != std::string_view::npos;
+    shown = false;
   }
   std::size_t length = 0;
   if (size > 0 || !format.empty_line_form) {
@@ -81,6 +83,11 @@ ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetForma
     std::string_view form = compose_pieces(format, {}).pieces[0];
     std::memcpy(line, form.data(), form.size());
     length = form.size();
+  }
+  // Only a line not shown as it is can stop the whole program.
+  if (stop != nullptr && !shown) {
+    *stop =
+        format.stops_program(text, std::string_view(reinterpret_cast<const char*>(line), length));
   }
   line[length++] = kCarriageReturn;
   line[length++] = kLineFeed;
@@ -109,7 +116,15 @@ ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& out
   if (end.not_shown > 0) {
     show_line(platform, lines_warning(format.identity.label, end.not_shown_text, end.not_shown));
   }
-  if (end.first_stop > 0) show_line(platform, stop_warning(format.identity.label, end.first_stop));
+  if (end.cut > 0) {
+    TextBuffer cut = lines_warning(format.identity.label, kCutToFit, end.cut);
+    if (format.exact_form != nullptr) cut.append(kWarningOption);
+    show_line(platform, cut);
+  }
+  if (end.first_stop > 0) {
+    std::string_view words = format.stop_words.empty() ? kWarningStop : format.stop_words;
+    show_line(platform, stop_warning(words, format.identity.label, end.first_stop));
+  }
   return kOk;
 }
 
@@ -137,14 +152,15 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
   std::int16_t line_count = 0;
   std::int32_t not_shown = 0;
+  std::int32_t cut_lines = 0;
   // The first text line, counted from 1, that may stop the whole program.
   std::int32_t first_stop = 0;
   const LineFrame frame = frame_of(format);
   for (bool end = false; !end;) {
     bool stop = false;
-    const bool look = first_stop == 0 && format.stops_program != 0;
-    if (ErrorNumber e =
-            convert_line(input, output, format, frame, not_shown, look ? &stop : nullptr);
+    const bool look = first_stop == 0 && format.stops_program != nullptr;
+    if (ErrorNumber e = convert_line(input, output, format, frame, not_shown, cut_lines,
+                                     look ? &stop : nullptr);
         e != kOk) {
       return e;
     }
@@ -157,7 +173,7 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
   }
   ErrorNumber e = end_conversion(platform, input, output, format, output_name,
                                  {format.footer_lines, line_count, fixed_lines(format), not_shown,
-                                  kNotShownWithout, first_stop});
+                                  kNotShownWithout, first_stop, cut_lines});
   // Only the report's sum passes 32767 there.
   return e == kArithmeticOverflow ? too_many_lines(format, false, line_count, false, cause) : e;
 }
@@ -191,8 +207,8 @@ TextBuffer lines_warning(std::string_view label, std::string_view what, std::int
   return text;
 }
 
-TextBuffer stop_warning(std::string_view label, std::int32_t line) {
-  TextBuffer text(kWarningStop);
+TextBuffer stop_warning(std::string_view words, std::string_view label, std::int32_t line) {
+  TextBuffer text(words);
   text.append(label).append(": ");
   text.append_number(static_cast<std::uint64_t>(line)).append(kWarningOption);
   return text;

@@ -48,14 +48,19 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
 constexpr std::string_view kWarningLines = "Uwaga: liczba linii, ktorych plik ";
 constexpr std::string_view kNotShownWithout = " nie wyswietli dokladnie: ";
 constexpr std::string_view kNotShownWith = " nie moze wyswietlic dokladnie: ";
+// Text lines whose output line is cut to its 255 characters: "Uwaga: liczba
+// linii, ktorych plik LABEL nie pomiesci w calosci (255 znakow): N", and
+// " (opcja --exact)" where the target has that form.
+constexpr std::string_view kCutToFit = " nie pomiesci w calosci (255 znakow): ";
 constexpr std::string_view kWarningOption = " (opcja --exact)";
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count);
 
-// The second warning line, without --exact, when a text line holds what may
-// stop the whole program: "Uwaga: pierwsza linia, ktora moze zatrzymac plik
-// LABEL: N (opcja --exact)", N the first such text line, counted from 1.
+// The second warning line, without --exact, when a text line may stop the
+// whole program: "Uwaga: pierwsza linia, ktora moze zatrzymac plik LABEL: N
+// (opcja --exact)" (`words` a target's own, in place of kWarningStop), N the
+// first such text line, counted from 1.
 constexpr std::string_view kWarningStop = "Uwaga: pierwsza linia, ktora moze zatrzymac plik ";
-TextBuffer stop_warning(std::string_view label, std::int32_t line);
+TextBuffer stop_warning(std::string_view words, std::string_view label, std::int32_t line);
 
 // The same with the format's --exact form: each text line read whole, in
 // pieces, and written in as many lines as its form takes; the report counts
@@ -85,6 +90,7 @@ struct ConversionEnd {
   std::int32_t not_shown = 0;
   std::string_view not_shown_text;
   std::int32_t first_stop = 0;  // the text line of the second warning; 0: none
+  std::int32_t cut = 0;         // text lines whose output line was cut to fit
 };
 
 // Writes the footer lines, closes the input and then the output, shows the

@@ -215,10 +215,93 @@ TEST(ConvertLines, FileFailuresEndTheRunWithoutAReport) {
     int code = run_line_converter(fake.platform, bat_format, Arguments{{"in.txt", "out"}});
     EXPECT_EQ(code, c.code) << c.name;
     EXPECT_EQ(fake.console.screen.find("Ilosc"), std::string::npos) << c.name;
-    EXPECT_EQ(fake.process.standard_output,
-              "Runtime error " + std::to_string(c.code + 1000).substr(1) + " at 0000:0000.\r\n" +
-                  c.cause + "\r\n")
+    EXPECT_EQ(fake.process.standard_output, "Runtime error " +
+                                                std::to_string(c.code + 1000).substr(1) +
+                                                " at 0000:0000.\r\n" + c.cause + "\r\n")
         << c.name;
+  }
+}
+
+// Every line converter counts the text lines whose output line is cut to
+// its 255 characters; the batch file names the first line that runs a
+// command or writes a file in DOS or cmd.
+TEST(ConvertLines, TheWarningsBelowTheReport) {
+  const std::string cut = " nie pomiesci w calosci (255 znakow): ";
+  const std::string command = "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku BAT: ";
+  const std::string long_line = std::string(300, 'x') + "\r\n";
+  struct Case {
+    const TargetFormat& format;
+    std::string text;
+    std::string warnings;
+  } cases[] = {
+      {kvt_format, "a\r\n" + long_line + std::string(249, 'k') + "\r\n" + long_line,
+       "Uwaga: liczba linii, ktorych plik KVT" + cut + "2\r\n"},
+      // The "]" dropped counts too: the line is not what the file holds.
+      {log_format, std::string(249, 'l'), "Uwaga: liczba linii, ktorych plik LOG" + cut + "1\r\n"},
+      {log_format, std::string(248, 'l'), ""},
+      {bat_format, "first\r\n" + long_line + "last",
+       "Uwaga: liczba linii, ktorych plik BAT nie wyswietli dokladnie: 1 (opcja --exact)\r\n"
+       "Uwaga: liczba linii, ktorych plik BAT" +
+           cut + "1 (opcja --exact)\r\n"},
+      {bat_format, "first\r\nTom & Jerry\r\nlast",
+       "Uwaga: liczba linii, ktorych plik BAT nie wyswietli dokladnie: 1 (opcja --exact)\r\n" +
+           command + "2 (opcja --exact)\r\n"},
+      // Quoted, escaped for cmd (DOS takes no "&"), or no command at all.
+      {bat_format, "say \"a > b | c & d\"\r\nTom ^& Jerry\r\n100%\r\na < b\r\nx ^> y",
+       "Uwaga: liczba linii, ktorych plik BAT nie wyswietli dokladnie: 5 (opcja --exact)\r\n" +
+           command + "5 (opcja --exact)\r\n"},
+      {bat_format, "a | more\r\nb > c",
+       "Uwaga: liczba linii, ktorych plik BAT nie wyswietli "
+       "dokladnie: 2 (opcja --exact)\r\n" +
+           command + "1 (opcja --exact)\r\n"},
+  };
+  for (const Case& c : cases) {
+    Conversion run(c.format, c.text);
+    const std::string report = run.report();
+    EXPECT_EQ(report.substr(report.find(kDone) + kDone.size()), c.warnings) << c.text;
+  }
+}
+
+// The first line that really stops gcc: a string ended before the line's
+// end with anything but a string or a comma after it, an escape gcc
+// refuses (\x without digits; in the GNU dialect a bad \u), a trigraph
+// for a backslash in C89, or a cut that drops the string's end.
+TEST(ConvertLines, TheCStopLineIsOneTheCompilerRefuses) {
+  struct Case {
+    std::string line;
+    bool stops;
+  } cases[] = {
+      {"say \"\"", false},
+      {"\"\"x\"\"", false},
+      {"a\", \"b", false},
+      {"a\\\"b", false},
+      {"a\\", false},  // the suffix's backslash escapes it
+      {"a\\x41", false},
+      {"a\\u00e9", false},
+      {"a\\q", false},
+      {"a\"b", true},
+      {"a\"x\"b", true},
+      {"a\\x", true},
+      {"a\\u0041", true},
+      {"a\\ud800", true},
+      {"a\\u12", true},
+      {"a?"
+       "?/x",
+       true},  // \\x without digits in C89, which reads ??/ as a backslash
+      {"a?"
+       "?/",
+       false},  // in C89 one backslash escaped by the suffix's
+      {"a?"
+       "?/\"",
+       true},  // ends the string in the GNU dialect
+      {"a\\n\");", true},
+      {std::string(246, 'x'), true},
+      {std::string(241, 'x') + "\"\"", true},
+  };
+  for (const Case& c : cases) {
+    Conversion run(cpp_format, "plain\r\n" + c.line);
+    const bool named = run.report().find("zatrzymac plik CPP: 2") != std::string::npos;
+    EXPECT_EQ(named, c.stops) << c.line;
   }
 }
 

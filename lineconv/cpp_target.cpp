@@ -44,6 +44,87 @@ bool shows_exactly(std::string_view text) {
   return true;
 }
 
+constexpr std::string_view kPrefix = "printf (\"";
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_c_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Whether the universal character name of `digits` hexadecimal digits at
+// line[i..] is one C refuses: too few digits, a basic character (other
+// than $, @ and `) or a surrogate. Moves `i` past its digits.
+bool bad_universal(std::string_view line, std::size_t& i, int digits) {
+  std::uint32_t value = 0;
+  for (int n = 0; n < digits; ++n, ++i) {
+    if (i == line.size() || !is_hex_digit(line[i])) return true;
+    const char c = line[i];
+    value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  if (value < 0xA0) return value != 0x24 && value != 0x40 && value != 0x60;
+  return value >= 0xD800 && value <= 0xDFFF;
+}
+
+// Whether gcc refuses the output line (C89, with trigraphs, or the GNU
+// dialect, with universal character names): the strings after the prefix
+// must close, with nothing but blanks or a comma between one and the next,
+// and be followed by ")", ";" and the line's end, blanks aside. A doubled
+// quote only ends one string and begins the next.
+bool refused_by_c(std::string_view line, bool trigraphs) {
+  std::size_t i = kPrefix.size();
+  auto next = [&]() -> char {
+    // A trigraph for a backslash is read as one.
+    if (trigraphs && i + 2 < line.size() && line[i] == '?' && line[i + 1] == '?' &&
+        line[i + 2] == '/') {
+      i += 3;
+      return '\\';
+    }
+    return line[i++];
+  };
+  for (;;) {
+    // Inside a string.
+    for (;;) {
+      if (i == line.size()) return true;  // not closed: a line of its own, or joined to the next
+      const char c = next();
+      if (c == '"') break;
+      if (c != '\\') continue;
+      if (i == line.size()) return true;
+      const char escape = next();
+      if (escape == 'x') {
+        if (i == line.size() || !is_hex_digit(line[i])) return true;
+        while (i < line.size() && is_hex_digit(line[i])) ++i;
+      } else if (!trigraphs && (escape == 'u' || escape == 'U')) {
+        if (bad_universal(line, i, escape == 'u' ? 4 : 8)) return true;
+      }
+    }
+    // Between strings, or after the last.
+    while (i < line.size() && is_c_blank(line[i])) ++i;
+    if (i < line.size() && line[i] == ',') {
+      ++i;
+      while (i < line.size() && is_c_blank(line[i])) ++i;
+      if (i == line.size() || line[i] != '"') return true;
+    }
+    if (i < line.size() && line[i] == '"') {
+      ++i;
+      continue;
+    }
+    for (char expected : {')', ';'}) {
+      while (i < line.size() && is_c_blank(line[i])) ++i;
+      if (i == line.size() || line[i] != expected) return true;
+      ++i;
+    }
+    while (i < line.size() && is_c_blank(line[i])) ++i;
+    return i != line.size();
+  }
+}
+
+bool stops_compiler(std::string_view, std::string_view line) {
+  return refused_by_c(line, true) || refused_by_c(line, false);
+}
+
 // The --exact form: every character the string or printf would read as its
 // own escaped, so that each byte prints as it is; the program returns 0.
 constexpr std::string_view kExactHeader[] = {kInclude, "int main (void)", kTitle, kCredit, "", "{"};
@@ -170,7 +251,7 @@ constexpr TargetFormat cpp_format{
     kFooter,
     shows_exactly,
     &exact_form,
-    '"',
+    stops_compiler,
     &kMarks};
 static_assert(frame_fits(cpp_format));
 

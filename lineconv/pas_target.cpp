@@ -20,6 +20,60 @@ bool shows_exactly(std::string_view text) {
   return true;
 }
 
+constexpr std::string_view kPrefix = "WRITELN('";
+
+bool is_pascal_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether Free Pascal refuses the output line: the strings after the prefix
+// must close (a doubled apostrophe is one inside), joined to the next by
+// "+" or "," or, with nothing between, by #n, and be followed by ")", ";"
+// and the line's end, blanks aside.
+bool stops_compiler(std::string_view, std::string_view line) {
+  std::size_t i = kPrefix.size();
+  auto skip_blanks = [&] {
+    while (i < line.size() && is_pascal_blank(line[i])) ++i;
+  };
+  for (;;) {
+    // Inside a string.
+    for (;;) {
+      if (i == line.size()) return true;
+      if (line[i++] != '\'') continue;
+      if (i < line.size() && line[i] == '\'') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    // Control characters as #n, each a constant joined to what follows.
+    while (i < line.size() && line[i] == '#') {
+      const std::size_t digits = ++i;
+      while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+      if (i == digits) return true;
+    }
+    if (i < line.size() && line[i] == '\'') {
+      ++i;
+      continue;
+    }
+    skip_blanks();
+    if (i < line.size() && (line[i] == '+' || line[i] == ',')) {
+      ++i;
+      skip_blanks();
+      if (i == line.size() || line[i] != '\'') return true;
+      ++i;
+      continue;
+    }
+    for (char expected : {')', ';'}) {
+      skip_blanks();
+      if (i == line.size() || line[i] != expected) return true;
+      ++i;
+    }
+    skip_blanks();
+    return i != line.size();
+  }
+}
+
 constexpr std::string_view kWrite = "WRITE(";
 constexpr std::string_view kWriteLine = "WRITELN(";
 constexpr std::string_view kClose = ");";
@@ -144,7 +198,7 @@ constexpr TargetFormat pas_format{
     kFooter,
     shows_exactly,
     &exact_form,
-    '\'',
+    stops_compiler,
     &kMarks};
 static_assert(frame_fits(pas_format));
 

@@ -88,14 +88,18 @@ struct TargetFormat {
   // The target's --exact form; null when it writes with --exact what it
   // writes without.
   const ExactForm* exact_form = nullptr;
-  // What in a text line may end the whole default program where it runs,
-  // not that line alone (the quote that ends its string); 0 for a target
-  // with none. The warning names the first text line that holds it.
-  char stops_program = 0;
+  // Whether the default output line `line` of the text `text` (both as
+  // written, cut to 255 characters) may end the whole program where it
+  // runs, not that line alone: stop the compiler, or run a command or write
+  // a file. Asked only about lines not shown as they are; null for a target
+  // with none. The second warning names the first text line that does.
+  bool (*stops_program)(std::string_view text, std::string_view line) = nullptr;
   // The bytes `shows_exactly` looks for, found as the line's end is looked
   // for: a line without them is shown as it is, and the rule is asked only
   // about the others. Null: the rule is asked about every line.
   const LineMarks* marks = nullptr;
+  // The second warning's words before the label; empty: kWarningStop's.
+  std::string_view stop_words = {};
 };
 
 // A line's prefix and suffix are at most this long, so that a line

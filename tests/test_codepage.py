@@ -4,7 +4,8 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, program, run
+from conftest import (LINE_CONVERTERS, PROGRAMS, need, not_utf8, pause_word, program, run,
+                      runtime_error)
 
 PANGRAM = "Zażółć gęślą jaźń"
 PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
@@ -114,7 +115,19 @@ def test_bytes_that_are_not_utf8_end_the_run_with_error_13(tmp_path, prog, bad):
     (tmp_path / "in.txt").write_bytes(PANGRAM.encode() + b"\r\n" + bad)
     r = run(prog, "--codepage=852", "in.txt", "out", *pause_word(prog), cwd=tmp_path)
     assert r.returncode == 13
-    assert r.stdout == b"Runtime error 013 at 0000:0000.\r\n"
+    assert r.stdout == runtime_error(13, not_utf8(2))
+
+
+UTF8_HINT = b"Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n"
+
+
+@pytest.mark.parametrize("prog", PROGRAMS)
+def test_a_text_without_utf8_letters_gets_no_hint(tmp_path, prog):
+    # DOS's own bytes (code page 852) and UTF-8 signs that are no letters.
+    for text in (b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5\r\n", "1 × 2 = 2 €\r\n".encode()):
+        out, r = written(tmp_path, prog, text)
+        assert r.returncode == 0
+        assert b"Uwaga: tekst ma litery" not in r.stderr
 
 
 @pytest.mark.parametrize("prog", PROGRAMS)
@@ -122,6 +135,9 @@ def test_without_the_option_the_bytes_pass_unchanged(tmp_path, prog):
     text = b"\xef\xbb\xbf" + TEXT + b"\x80\xc5 \xe2\x80\x9e"
     out, r = written(tmp_path, prog, text)
     assert b"bez odpowiednika" not in r.stderr
+    # The Polish letters in UTF-8 are named as such, once, after the run.
+    assert r.stderr.endswith(UTF8_HINT)
+    assert r.stderr.count(b"Uwaga: tekst ma litery") == 1
     if prog == "txt2com":
         assert out[3::6][:3] == b"\xef\xbb\xbf"
     else:
@@ -209,7 +225,7 @@ def test_a_listed_code_page_the_system_cannot_load_ends_with_8(tmp_path, prog):
         assert r.returncode in (0, 8), limit
         assert b"nieznana" not in r.stderr
         if r.returncode == 8:
-            assert r.stdout == b"Runtime error 008 at 0000:0000.\r\n"
+            assert r.stdout == runtime_error(8)
             assert (tmp_path / "out").read_bytes() == b"old\r\n"
         codes.add(r.returncode)
     assert 8 in codes

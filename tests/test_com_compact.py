@@ -15,7 +15,8 @@ from unicorn import x86_const as x86  # noqa: E402
 TEXTS = os.path.join(os.path.dirname(__file__), "texts")
 LIMIT = 64991  # the characters a compact image holds, at every pause
 CODE = 33      # the bytes of its loop
-MESSAGE = b"Tekst jest za dlugi na program COM: najwyzej %d znakow\r\n"
+MESSAGE = (b"Tekst jest za dlugi na program COM: najwyzej %d znakow\r\n"
+           b"Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM\r\n")
 HEADING = b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
 
 
@@ -175,7 +176,8 @@ def test_without_compact_the_records_image_stays_and_its_refusal_names_the_optio
     limit = 10836 if pause == "0" else 5001
     assert (r.returncode, r.stdout) == (8, b"")
     assert r.stderr == HEADING + b"Tekst jest za dlugi na program COM: najwyzej %d znakow " \
-        b"(opcja --compact)\r\n" % limit
+        b"(opcja --compact)\r\nKoniec linii (CR LF, takze samo LF) to dwa znaki programu COM\r\n" \
+        % limit
     # The image of the run before is kept.
     assert (tmp_path / "OUT.COM").read_bytes() == com_image(b"x" * 5001, int(pause))
 

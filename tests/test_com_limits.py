@@ -5,7 +5,9 @@ import pytest
 
 from conftest import run
 
-MESSAGE = b"Tekst jest za dlugi na program COM: najwyzej %d znakow (opcja --compact)\r\n"
+# The refusal, and under it what counts as a character.
+MESSAGE = (b"Tekst jest za dlugi na program COM: najwyzej %d znakow (opcja --compact)\r\n"
+           b"Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM\r\n")
 HEADING = b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n"
 
 

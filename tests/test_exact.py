@@ -189,24 +189,53 @@ def stop_warning(program, line):
             % (LABELS[program], line)).encode()
 
 
-# What in a text line may stop the whole default program: the quote of its
-# strings.
+# What in a text line may stop the whole default BASIC program: the quote of
+# its strings. For C and Pascal the compilers themselves tell (refused).
 STOPS = {"txt2cpp": b'"', "txt2pas": b"'", "txt2bas": b'"'}
+FRAME = {"txt2cpp": (9, 5), "txt2pas": (9, 3), "txt2bas": (7, 1)}
 
 
-def first_stop(program, lines):
-    """The text line, from 1, that the second warning line names, or None."""
-    room = 255 - {"txt2cpp": 9, "txt2pas": 9, "txt2bas": 7}[program]
-    return next((n + 1 for n, line in enumerate(lines) if STOPS[program] in line[:room]), None)
+def refused(folder, program, source):
+    """Whether the compiler refuses the default file: gcc in C89 (with
+    trigraphs) or in its own dialect (with universal character names), Free
+    Pascal in Turbo Pascal mode; BASIC by the quote of a line's string."""
+    if program == "txt2cpp":
+        need("gcc")
+        return any(subprocess.run(["gcc", *mode, "-w", "-c", "-o", "prog.o", source], cwd=folder,
+                                  capture_output=True).returncode != 0
+                   for mode in (["-std=c89"], []))
+    if program == "txt2pas":
+        need("fpc")
+        return subprocess.run(["fpc", "-Mtp", source], cwd=folder,
+                              capture_output=True).returncode != 0
+    return None
 
 
-def default_warning_count(warning, program, lines):
-    """The count of the warning; the second line, when there is one, names
-    the first line that may stop the program."""
-    stop = first_stop(program, lines)
+def basic_stop(lines):
+    return next((n + 1 for n, line in enumerate(lines) if b'"' in line[:248]), None)
+
+
+def cut_count(program, lines):
+    """The lines whose default line is cut to 255 characters."""
+    prefix, suffix = FRAME[program]
+    return sum(prefix + len(line) + suffix > 255 for line in lines)
+
+
+def cut_warning(program, count):
+    return ("Uwaga: liczba linii, ktorych plik %s nie pomiesci w calosci (255 znakow): %d "
+            "(opcja --exact)\r\n" % (LABELS[program], count)).encode()
+
+
+def default_warning_count(warning, program, lines, stop):
+    """The count of the warning; after it the count of the lines cut, and
+    the line that names the first line that may stop the program."""
     if stop is not None:
         assert warning.endswith(stop_warning(program, stop)), warning
         warning = warning[:-len(stop_warning(program, stop))]
+    cut = cut_count(program, lines)
+    if cut:
+        assert warning.endswith(cut_warning(program, cut)), warning
+        warning = warning[:-len(cut_warning(program, cut))]
     if not warning:
         return 0
     head = warning_without_exact(program, 0)[:-len(b"0 (opcja --exact)\r\n")]
@@ -222,23 +251,30 @@ def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, p
     lines = short_lines(program) if kind == "short" else long_lines()
     source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
     not_shown = []
+    stops = []
     wrong = []
     for n, line in enumerate(lines):
         folder = tmp_path / str(n)
         folder.mkdir()
-        counted = default_warning_count(convert(folder, program, line + b"\r\n", source),
-                                        program, [line])
+        warning = convert(folder, program, line + b"\r\n", source)
+        # The compiler itself tells whether the line stops it.
+        stop = refused(folder, program, source) if program != "txt2bas" else \
+            basic_stop([line]) is not None
+        counted = default_warning_count(warning, program, [line], 1 if stop else None)
         printed_text = run_default(folder, program, source)
         shown = printed_text == expected_print(program, [line]) and not unshowable(program, line)
         if counted != (0 if shown else 1):
             wrong.append((line, counted, printed_text))
         not_shown.append(not shown)
+        stops.append(stop)
     assert wrong == []
     assert any(not_shown)
-    # Together, the warning counts them all.
+    # Together, the warning counts them all, and names the first that stops.
     warning = convert(tmp_path, program, b"\r\n".join(lines), "out")
-    stop = first_stop(program, lines)
+    stop = next((n + 1 for n, s in enumerate(stops) if s), None)
+    cut = cut_count(program, lines)
     assert warning == warning_without_exact(program, sum(not_shown)) + \
+        (cut_warning(program, cut) if cut else b"") + \
         (stop_warning(program, stop) if stop else b"")
     # The default file is what it always was: one line per text line, cut.
     assert len((tmp_path / "out").read_bytes().split(b"\r\n")) - 1 == len(lines) + \
@@ -306,23 +342,43 @@ def test_the_scripts_without_an_exact_form_and_the_com_program_write_the_same(tm
     exact = run(program, "--exact", "in.txt", "exact", *extra, cwd=tmp_path)
     assert (plain.returncode, exact.returncode) == (0, 0)
     assert (tmp_path / "plain").read_bytes() == (tmp_path / "exact").read_bytes()
-    assert b"Uwaga" not in plain.stderr + exact.stderr
+    assert plain.stderr.replace(b"plain", b"exact") == exact.stderr
+    # The one warning: the long line cut, without an option that would keep it.
+    cut = ("Uwaga: liczba linii, ktorych plik %s nie pomiesci w calosci (255 znakow): 1\r\n"
+           % program[-3:].upper()).encode()
+    warnings = plain.stderr[plain.stderr.find(b"Uwaga"):] if b"Uwaga" in plain.stderr else b""
+    assert warnings == (b"" if program == "txt2com" else cut)
 
 
 @pytest.mark.parametrize("program", SOURCES)
 def test_the_second_warning_line_names_the_first_line_that_may_stop_the_program(tmp_path,
                                                                                 program):
-    """Without --exact, the first text line holding the quote of the
-    program's strings is named below the count; the file does not build, or
-    stops, at it. A plain text gets neither line."""
+    """Without --exact, the first text line that stops the program is named
+    below the counts: in C and Pascal one whose cut drops the string's end
+    (BASIC prints it), or that holds the quote of the program's strings
+    where the compiler does not take it; the file does not build, or stops,
+    at it. A doubled quote is two strings side by side, which build. A plain
+    text gets neither line."""
     source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
     quote = STOPS[program]
     other = b"'" if quote == b'"' else b'"'
     lines = [b"Ala ma kota", b"100% taniej " + other + b"x" + other, b"", b"x" * 300 + quote,
              b"Cena " + quote + b"Lato 26", b"Ola " + quote + b" psa"]
+    stop = 5 if program == "txt2bas" else 4
     warning = convert(tmp_path, program, b"\r\n".join(lines) + b"\r\n", source)
-    assert warning.split(b"\r\n")[1:] == [stop_warning(program, 5)[:-2], b""]
-    assert run_default(tmp_path, program, source) != expected_print(program, lines[:5])
+    assert warning.split(b"\r\n")[1:] == [cut_warning(program, 1)[:-2],
+                                          stop_warning(program, stop)[:-2], b""]
+    assert run_default(tmp_path, program, source) != expected_print(program, lines[:stop])
+    for n in range(stop):
+        (tmp_path / "one.txt").write_bytes(lines[n] + b"\r\n")
+        assert run(program, "one.txt", source, cwd=tmp_path).returncode == 0
+        if program != "txt2bas":
+            assert refused(tmp_path, program, source) == (n + 1 == stop), lines[n]
+
+    if program != "txt2bas":
+        doubled = [b"Ala " + quote * 2 + b" kota", quote * 4, b"a" + quote * 2 + b"b"]
+        assert b"zatrzymac" not in convert(tmp_path, program, b"\r\n".join(doubled), source)
+        assert not refused(tmp_path, program, source)
 
     plain = [b"Ala ma kota", b"", b"Ola ma psa"]
     assert convert(tmp_path, program, b"\r\n".join(plain) + b"\r\n", source) == b""

@@ -11,7 +11,8 @@ import subprocess
 
 import pytest
 
-from conftest import com_image, need, program, shell, text_lines
+from conftest import (RUNTIME_CAUSES, com_image, need, not_utf8, program, runtime_error, shell,
+                      text_lines)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
@@ -98,17 +99,18 @@ def name_after_double_dash(work, r):
 
 def closed_standard_output(work, r):
     assert r.returncode == 6
-    assert r.stderr.endswith(b"Blad dysku lub plik /dev/stdout jest otwarty przez inny program\r\n")
+    assert r.stderr.endswith(b"Blad dysku lub plik /dev/stdout jest otwarty przez inny program\r\n"
+                             + RUNTIME_CAUSES[6] + b"\r\n")
 
 
 def stopped_by_a_closed_pipe(work, r):
     assert r.stdout == b"@echo off\r\n"
-    assert r.stderr.endswith(b"Runtime error 032 at 0000:0000.\r\n")
+    assert r.stderr.endswith(runtime_error(32))
 
 
 def help_to_a_full_device(work, r):
     assert r.returncode == 101
-    assert r.stderr == b"Runtime error 101 at 0000:0000.\r\n"
+    assert r.stderr == runtime_error(101)
 
 
 def pascal_of_nothing(work, r):
@@ -140,7 +142,7 @@ def every_text_kept_from_a_slip(work, r):
 
 def runtime_error_beside_the_output(work, r):
     assert r.returncode == 13
-    assert r.stderr.endswith(b"Runtime error 013 at 0000:0000.\r\n")
+    assert r.stderr.endswith(runtime_error(13, not_utf8(1)))
     assert b"Runtime error" not in (work / "out.bat").read_bytes()
 
 

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import (LABELS, LINE_CONVERTERS, com_image, dos_text, pause_word, run,
+from conftest import (LABELS, LINE_CONVERTERS, com_image, dos_text, pause_word, run, runtime_error,
                       text_lines)
 
 # What each line converter writes around a text line, for a model of the
@@ -146,7 +146,7 @@ def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
     pause = ["1"] if program == "txt2com" else []
     r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"), *pause, cwd=tmp_path)
     assert r.returncode == 101
-    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    assert r.stdout == runtime_error(101)
     assert b"Ilosc" not in r.stderr
     # The file holds the blocks written before the disk was full.
     written = (small_disk / "out").stat().st_size

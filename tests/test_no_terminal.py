@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, pause_word, program, run
+from conftest import EXAMPLE, LINE_CONVERTERS, OPEN_CAUSES, pause_word, program, run, runtime_error
 
 HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
 
@@ -55,35 +55,55 @@ def test_txt2com_asks_for_the_pause_on_standard_error(work):
 
 
 FAILURES = [
-    # (name, arguments, exit code, message)
-    ("missing file", ["nope.txt", "o"], 2, b"Brak pliku :nope.txt"),
-    ("missing directory", ["nodir/x.txt", "o"], 3, b"Brak pliku :nodir/x.txt"),
-    ("directory as input", [".", "o"], 5, b"Brak pliku :."),
-    ("overlong name", ["n" * 300, "o"], 3, b"Brak pliku :" + b"n" * 300),
+    # (name, arguments, exit code, message, the cause under it)
+    ("missing file", ["nope.txt", "o"], 2, b"Brak pliku :nope.txt", "no file"),
+    ("missing directory", ["nodir/x.txt", "o"], 3, b"Brak pliku :nodir/x.txt", "no folder"),
+    ("directory as input", [".", "o"], 5, b"Brak pliku :.", "folder"),
+    ("overlong name", ["n" * 300, "o"], 3, b"Brak pliku :" + b"n" * 300, "too long"),
     ("directory as output", ["in.txt", "sub"], 5,
-     b"Blad dysku lub plik sub jest otwarty przez inny program"),
+     b"Blad dysku lub plik sub jest otwarty przez inny program", "folder"),
     ("output in a missing directory", ["in.txt", "nodir/o"], 3,
-     b"Blad dysku lub plik nodir/o jest otwarty przez inny program"),
+     b"Blad dysku lub plik nodir/o jest otwarty przez inny program", "no folder"),
     ("output is the input", ["in.txt", "./in.txt"], 5,
-     b"Blad dysku lub plik ./in.txt jest otwarty przez inny program"),
+     b"Blad dysku lub plik ./in.txt jest otwarty przez inny program", "the text"),
     ("output is a link to the input", ["in.txt", "link.txt"], 5,
-     b"Blad dysku lub plik link.txt jest otwarty przez inny program"),
+     b"Blad dysku lub plik link.txt jest otwarty przez inny program", "the text"),
     ("output is a hard link to the input", ["in.txt", "hard.txt"], 5,
-     b"Blad dysku lub plik hard.txt jest otwarty przez inny program"),
+     b"Blad dysku lub plik hard.txt jest otwarty przez inny program", "the text"),
 ]
 
 
 @pytest.mark.parametrize("program", ["txt2com", "txt2bat", "txt2cpp"])
-@pytest.mark.parametrize("name,args,code,message", FAILURES, ids=[f[0] for f in FAILURES])
-def test_failure_screens_end_with_the_error_number(work, program, name, args, code, message):
+@pytest.mark.parametrize("name,args,code,message,cause", FAILURES, ids=[f[0] for f in FAILURES])
+def test_failure_screens_end_with_the_error_number(work, program, name, args, code, message,
+                                                   cause):
+    # The fixed message, and under it the cause in words.
     (work / "sub").mkdir()
     os.symlink("in.txt", work / "link.txt")
     os.link(work / "in.txt", work / "hard.txt")
     r = run(program, *args, cwd=work)
     assert r.returncode == code
-    assert r.stderr.endswith(message + b"\r\n")
+    assert r.stderr.endswith(message + b"\r\n" + OPEN_CAUSES[cause] + b"\r\n")
     assert (work / "in.txt").read_bytes() == EXAMPLE
     assert not (work / "o").exists()
+
+
+def test_failure_screens_tell_permissions_apart(work):
+    if os.geteuid() == 0:
+        pytest.skip("root is not stopped by permission bits")
+    (work / "locked.txt").write_bytes(b"x")
+    (work / "locked.txt").chmod(0o200)
+    (work / "ro.txt").write_bytes(b"x")
+    (work / "ro.txt").chmod(0o400)
+    (work / "closed").mkdir()
+    (work / "closed").chmod(0o500)
+    for args, cause in [(["locked.txt", "o"], "unreadable"), (["in.txt", "ro.txt"], "unwritable"),
+                        (["in.txt", "closed/o"], "no new file")]:
+        r = run("txt2bat", *args, cwd=work)
+        assert r.returncode == 5, args
+        assert r.stderr.endswith(b" program\r\n" + OPEN_CAUSES[cause] + b"\r\n") or \
+            r.stderr.endswith(b":" + args[0].encode() + b"\r\n" + OPEN_CAUSES[cause] + b"\r\n"), \
+            r.stderr
 
 
 @pytest.mark.parametrize("stdin", ["idle pipe", "null device"])
@@ -149,7 +169,7 @@ def test_access_denied_by_a_directory_without_write_permission(work):
 def test_full_device_ends_with_runtime_error_101(work, program):
     r = run(program, "in.txt", "/dev/full", *pause_word(program), cwd=work)
     assert r.returncode == 101
-    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    assert r.stdout == runtime_error(101)
     assert b"Ilosc" not in r.stderr
 
 
@@ -215,7 +235,7 @@ def test_help_and_version_alone_print_and_touch_nothing(work, program):
 def test_help_after_the_options_end_is_a_file_name(work):
     r = run("txt2bat", "--", "--help", "out.bat", cwd=work)
     assert r.returncode == 2
-    assert r.stderr.endswith(b"Brak pliku :--help\r\n")
+    assert r.stderr.endswith(b"Brak pliku :--help\r\n" + OPEN_CAUSES["no file"] + b"\r\n")
     (work / "--help").write_bytes(b"pomoc\r\n")
     for names in (["./--help"], ["--", "--help", ""]):
         r = run("txt2bat", *names, cwd=work)

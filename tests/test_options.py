@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, run, shell
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, not_utf8, run, runtime_error, shell
 
 KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
 
@@ -162,7 +162,7 @@ def test_the_runtime_error_line_never_lands_in_the_converted_output(work):
     (work / "latin2.txt").write_bytes(b"za\xbf\xf3\xb3\xe6\r\n")  # ISO 8859-2, not UTF-8
     r = shell("txt2bat --codepage=852 latin2.txt - > out.bat", work)
     assert r.returncode == 13
-    assert b"Runtime error 013 at 0000:0000.\r\n" in r.stderr
+    assert runtime_error(13, not_utf8(1)) in r.stderr
     assert b"Runtime error" not in (work / "out.bat").read_bytes()
 
 
@@ -177,7 +177,7 @@ def test_a_help_text_that_cannot_be_built_ends_with_8_never_cut(tmp_path):
         if r.returncode == 127 or b"error while loading" in r.stderr:
             continue  # the loader's own failure
         if r.returncode == 8:
-            assert r.stdout == b"Runtime error 008 at 0000:0000.\r\n"
+            assert r.stdout == runtime_error(8)
         else:
             assert (r.returncode, r.stdout) == (0, whole)
         seen.add(r.returncode)

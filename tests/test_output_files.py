@@ -12,7 +12,7 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, shell
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, shell, runtime_error
 
 OLD = b"@echo off\r\necho the old output\r\n"
 
@@ -309,7 +309,7 @@ def test_a_short_write_is_a_full_disk_only_for_a_file(work, sink):
         os.unlink(work / "out.bat")
         r = strace("-e", "trace=write", "-e", f"inject=write:retval=5:when={n}", *command,
                    cwd=work)
-        assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
+        assert (r.returncode, r.stdout) == (101, runtime_error(101))
         # A new output keeps what the disk took (strace's answer, for none).
         assert (work / "out.bat").read_bytes() == b""
         assert new_files(work, "in.txt", "out.bat") == []
@@ -389,7 +389,7 @@ def test_a_file_size_limit_of_0_keeps_an_existing_output_exactly(work, name, exi
         (work / "OUT").write_bytes(OLD)
     r = shell(f"ulimit -f 0; exec {name} in.txt OUT {' '.join(pause(name))}", cwd=work)
     assert r.returncode == 101
-    assert r.stdout == b"Runtime error 101 at 0000:0000.\r\n"
+    assert r.stdout == runtime_error(101)
     if existing:
         assert (work / "OUT").read_bytes() == OLD
     else:
@@ -407,7 +407,7 @@ def test_a_rename_that_fails_is_a_runtime_error_with_the_old_output_kept(work, e
     r = strace("-e", f"inject=rename,renameat,renameat2:error={error}", program("txt2bat"),
                "in.txt", "OUT", cwd=work)
     assert r.returncode == code
-    assert r.stdout == b"Runtime error %03d at 0000:0000.\r\n" % code
+    assert r.stdout == runtime_error(code)
     if existing:
         assert (work / "OUT").read_bytes() == OLD
     else:
@@ -431,7 +431,7 @@ def test_the_text_put_under_the_name_before_the_rename_is_refused(work):
     os.symlink("in.txt", work / "OUT")
     out, _ = p.communicate(timeout=30)
     assert p.returncode == 5
-    assert out == b"Runtime error 005 at 0000:0000.\r\n"
+    assert out == runtime_error(5)
     assert (work / "in.txt").read_bytes() == EXAMPLE
     assert os.readlink(work / "OUT") == "in.txt"
     assert new_files(work, "in.txt", "OUT") == []

@@ -8,10 +8,10 @@ import time
 
 import pytest
 
-from conftest import program
+from conftest import RUNTIME_CAUSES, program, runtime_error
 
 TEXT = b"a line of text\r\n" * 30000
-LINE_101 = b"Runtime error 101 at 0000:0000.\r\n"
+LINE_101 = runtime_error(101)
 
 
 def bat_of(text):
@@ -32,18 +32,20 @@ def shell(work, script, *args, **kwargs):
                           stderr=subprocess.PIPE, start_new_session=True, timeout=60, **kwargs)
 
 
+CLOSED = RUNTIME_CAUSES[6] + b"\r\n"
+
 # A name that leads back to a standard handle the program was started without
 # is refused like that handle: 6, and no open of it can block.
 PLACEHOLDERS = [
     # (redirection, arguments, exit code, end of the screen)
     (">&-", ["many.txt", "/dev/stdout"], 6,
-     b"Blad dysku lub plik /dev/stdout jest otwarty przez inny program\r\n"),
+     b"Blad dysku lub plik /dev/stdout jest otwarty przez inny program\r\n" + CLOSED),
     (">&-", ["many.txt", "/proc/self/fd/1"], 6,
-     b"Blad dysku lub plik /proc/self/fd/1 jest otwarty przez inny program\r\n"),
-    (">&-", ["/dev/stdout", "out.bat"], 6, b"Brak pliku :/dev/stdout\r\n"),
-    ("<&-", ["/dev/stdin", "out.bat"], 6, b"Brak pliku :/dev/stdin\r\n"),
+     b"Blad dysku lub plik /proc/self/fd/1 jest otwarty przez inny program\r\n" + CLOSED),
+    (">&-", ["/dev/stdout", "out.bat"], 6, b"Brak pliku :/dev/stdout\r\n" + CLOSED),
+    ("<&-", ["/dev/stdin", "out.bat"], 6, b"Brak pliku :/dev/stdin\r\n" + CLOSED),
     ("<&-", ["many.txt", "/dev/stdin"], 6,
-     b"Blad dysku lub plik /dev/stdin jest otwarty przez inny program\r\n"),
+     b"Blad dysku lub plik /dev/stdin jest otwarty przez inny program\r\n" + CLOSED),
     ("2>&-", ["many.txt", "/dev/stderr"], 6, b""),
 ]
 
@@ -67,12 +69,12 @@ def test_the_placeholders_themselves_refuse_every_use(work):
     r = shell(work, 'exec "$0" <&-')
     assert r.returncode == 6
     assert r.stdout == b""
-    assert r.stderr.endswith(b"Runtime error 006 at 0000:0000.\r\n")
+    assert r.stderr.endswith(runtime_error(6))
     # Writing the converted text to a missing standard output fails with 6,
     # and the line goes to the standard error.
     r = shell(work, 'exec "$0" >&-', input=b"many.txt\n\n")
     assert r.returncode == 6
-    assert r.stderr.endswith(b"Podaj nazwe pliku BAT >>\r\nRuntime error 006 at 0000:0000.\r\n")
+    assert r.stderr.endswith(b"Podaj nazwe pliku BAT >>\r\n" + runtime_error(6))
 
 
 def test_names_of_a_standard_handle_that_is_open_still_work(work):
@@ -92,7 +94,7 @@ def test_error_line_goes_to_standard_error_when_the_output_is_a_closed_pipe(work
     p.stdout.close()
     _, err = p.communicate(timeout=60)
     assert p.returncode == 32
-    assert err.endswith(b"Runtime error 032 at 0000:0000.\r\n")
+    assert err.endswith(runtime_error(32))
 
 
 @pytest.mark.parametrize("name", ["txt2bat", "txt2com"])

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, PROGRAMS, pause_word, program
+from conftest import EXAMPLE, PROGRAMS, pause_word, program, runtime_error
 from test_fault_drills import TEXTS, small_disk  # noqa: F401 (a fixture)
 
 WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
@@ -319,7 +319,7 @@ def test_disk_filling_up_ends_with_101_after_the_same_bytes(tmp_path, small_disk
         r = subprocess.run(command + ["in.txt", str(small_disk / "out")], cwd=tmp_path,
                            capture_output=True, stdin=subprocess.DEVNULL,
                            start_new_session=True, timeout=120)
-        assert (r.returncode, r.stdout) == (101, b"Runtime error 101 at 0000:0000.\r\n")
+        assert (r.returncode, r.stdout) == (101, runtime_error(101))
         written.append((small_disk / "out").read_bytes())
         (small_disk / "out").unlink()
     assert written[0] == written[1]
@@ -685,7 +685,7 @@ def test_a_name_no_file_system_takes_is_the_systems_to_refuse(tmp_path, name):
             assert b"Brak pliku :" in windows["stderr"]
         else:
             assert b"Blad dysku lub plik " in windows["stderr"] or \
-                windows["stdout"] == b"Runtime error %03d at 0000:0000.\r\n" % code
+                windows["stdout"] == runtime_error(code)
 
 
 # Time zones as POSIX writes them, so that no time zone data is needed:

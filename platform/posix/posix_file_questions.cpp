@@ -52,8 +52,7 @@ NameKind PosixFileSystem::name_kind(std::string_view name) {
   if (slash == nullptr) return NameKind::kNothing;
   if (slash == path) return NameKind::kNothing;  // the root folder is always there
   *slash = '\0';
-  return status_of(path, info) && S_ISDIR(info.st_mode) ? NameKind::kNothing
-                                                        : NameKind::kNoFolder;
+  return status_of(path, info) && S_ISDIR(info.st_mode) ? NameKind::kNothing : NameKind::kNoFolder;
 }
 
 }  // namespace txt2
