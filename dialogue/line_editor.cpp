@@ -9,8 +9,8 @@ constexpr char kRubOut[] = "\b \b";
 
 // A C1 control (U+0080 to U+009F on a UTF-8 screen, and there a lone byte
 // 0x80 to 0x9F that begins no character; the bytes 0x80 to 0x9F on any
-// other): ignored as the C0 controls are, for echoed it would drive the
-// terminal.
+// other), which echoed as it is would drive the terminal: it is kept in
+// the answer, as a name may hold it, and echoed as '?', as a name is shown.
 bool is_c1_control(const Key& key, bool utf8) {
   if (key.size == 1) return key.bytes[0] >= 0x80 && key.bytes[0] <= 0x9F;
   return utf8 && key.size == 2 && key.bytes[0] == 0xC2 && key.bytes[1] <= 0x9F;
@@ -32,11 +32,13 @@ std::size_t edit_line(Platform& platform, std::uint8_t* line) {
         end_by_break(platform);
       case KeyKind::kCharacter:
         // A character whose bytes do not all fit is left out whole.
-        if (key.size > 0 && length + key.size <= kMaxAnswerLength && !is_c1_control(key, utf8)) {
+        if (key.size > 0 && length + key.size <= kMaxAnswerLength) {
           for (std::uint8_t i = 0; i < key.size; ++i) line[length++] = key.bytes[i];
           sizes[characters++] = key.size;
           show_after_break_check(
-              platform, std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
+              platform, is_c1_control(key, utf8)
+                            ? std::string_view("?")
+                            : std::string_view(reinterpret_cast<const char*>(key.bytes), key.size));
         }
         break;
       case KeyKind::kBackspace:

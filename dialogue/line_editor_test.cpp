@@ -13,8 +13,8 @@ namespace txt2 {
 namespace {
 
 // A C1 control typed (CSI as U+009B or as the byte 0x9B) would drive the
-// terminal when echoed: it is ignored, as C0 controls are.
-TEST(LineEditor, COneControlsAreNeitherKeptNorEchoed) {
+// terminal when echoed: it is echoed as '?', and kept in the answer.
+TEST(LineEditor, COneControlsAreEchoedAsQuestionMarks) {
   for (bool utf8 : {true, false}) {
     FakePlatform fake;
     fake.console.utf8 = utf8;
@@ -27,9 +27,11 @@ TEST(LineEditor, COneControlsAreNeitherKeptNorEchoed) {
     TextInput keyboard = console_input(fake.platform);
     BoundedString answer;
     EXPECT_EQ(keyboard.read_line(answer), kOk);
-    const std::string kept = utf8 ? "2Jx\xC2\xA0" : "2Jx";
-    EXPECT_EQ(answer.view(), kept) << utf8;
-    EXPECT_EQ(fake.console.screen, kept + "\r\n") << utf8;
+    EXPECT_EQ(answer.view(), utf8 ? "\xC2\x9B"
+                                    "2J\x9Bx\xC2\xA0"
+                                  : "2J\x9Bx")
+        << utf8;
+    EXPECT_EQ(fake.console.screen, utf8 ? "?2J?x\xC2\xA0\r\n" : "2J?x\r\n") << utf8;
   }
 }
 

@@ -42,10 +42,10 @@ class Console {
   virtual void begin_answer() = 0;
   virtual void end_answer() = 0;
   virtual Key read_key() = 0;
-  // Returns once a key is pressed, taking it (an escape sequence whole), so
-  // that nothing typed at the wait reaches whatever reads the keyboard
-  // next; or once a break is pending; at once where there is no keyboard
-  // (no terminal).
+  // Returns once a key is pressed, taking it (an escape sequence whole) and
+  // every key typed ahead, so that nothing typed at the wait reaches
+  // whatever reads the keyboard next; or once a break is pending; at once
+  // where there is no keyboard (no terminal).
   virtual void wait_for_key() = 0;
   // Whether Ctrl-Break was pressed since program start, or the keyboard has
   // gone (a terminal that hung up or cannot be read), which ends the run

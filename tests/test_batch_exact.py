@@ -353,3 +353,43 @@ def test_a_real_text_in_cmd(wine_prefix, tmp_path, name):
     for got, line in zip(lines, expected):
         if max(line, default=0) < 0x80:  # Wine writes other bytes in another code page
             assert got == line
+
+
+# Default lines, and whether "echo TEXT" runs a command or writes a file in
+# DOS or cmd: what either does shows as a file made or a line MARK of its own.
+COMMAND_LINES = [
+    (b"Tom & echo MARK", True),  # cmd runs what follows "&"
+    (b"a > made", True),
+    (b"a | echo MARK", True),
+    (b"a ^> made", True),  # "^" is an ordinary character to DOS
+    (b"Tom ^& echo MARK", False),
+    (b'say "a & echo MARK > made"', False),
+    (b"100% taniej, a < b", False),
+    (b"Ala ma kota", False),
+]
+COMMAND_WARNING = b"Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku BAT: %d (opcja --exact)"
+
+
+def test_the_first_line_that_runs_a_command_is_named(tmp_path, wine_prefix):
+    need("dosbox")
+    r = run("txt2bat", "-", "-", input=b"first\r\nTom & Jerry\r\nlast\r\n")
+    assert r.stderr.endswith(COMMAND_WARNING % 2 + b"\r\n")
+    root = tmp_path / "dos"
+    root.mkdir()
+    for i, (text, _) in enumerate(COMMAND_LINES):
+        for side in (root / ("D%d" % i), tmp_path / "cmd" / str(i)):
+            side.mkdir(parents=True)
+            r = run("txt2bat", "-", str(side / "T.BAT"), input=text + b"\r\n")
+            assert r.returncode == 0
+            assert (COMMAND_WARNING % 1 in r.stderr) == COMMAND_LINES[i][1], text
+    (root / "ALL.BAT").write_bytes(b"".join(b"cd \\D%d\r\ncommand /c T.BAT > T.OUT\r\n" % i
+                                            for i in range(len(COMMAND_LINES))))
+    dosbox(root, ["command /c ALL.BAT"])
+    for i, (text, runs) in enumerate(COMMAND_LINES):
+        dos = root / ("D%d" % i)
+        dos_ran = sorted(os.listdir(dos)) != ["T.BAT", "T.OUT"] or \
+            b"MARK" in (dos / "T.OUT").read_bytes().split(b"\r\n")
+        cmd = tmp_path / "cmd" / str(i)
+        shown = wine_cmd(wine_prefix, cmd, "T.BAT")
+        cmd_ran = sorted(os.listdir(cmd)) != ["T.BAT"] or b"MARK" in shown.split(b"\r\n")
+        assert (dos_ran or cmd_ran) == runs, (text, dos_ran, cmd_ran)

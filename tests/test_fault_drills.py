@@ -69,18 +69,22 @@ def test_line_converters_on_any_bytes(tmp_path, program, name):
     assert (tmp_path / "out").read_bytes() == expected
     lines = expected.count(b"\r\n")
     report = b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines
-    if program in LABELS:
-        # Which lines a file does not show as they are, the runs of the
-        # files themselves tell (test_exact.py, test_batch_exact.py); here
-        # the warning's form.
-        report = re.escape(report) + rb"(Uwaga: liczba linii, ktorych plik " + \
-            LABELS[program].encode() + \
-            rb" nie wyswietli dokladnie: [1-9][0-9]* \(opcja --exact\)\r\n" + \
-            rb"(Uwaga: pierwsza linia, ktora moze zatrzymac plik " + LABELS[program].encode() + \
-            rb": [1-9][0-9]* \(opcja --exact\)\r\n)?)?\Z"
-        assert re.search(report, r.stderr)
-        return
-    assert r.stderr.endswith(report)
+    label = program[-3:].upper().encode()
+    # Which lines a file does not show as they are, the runs of the files
+    # themselves tell (test_exact.py, test_batch_exact.py); here the
+    # warnings' form: the lines not shown, the lines cut, the first that may
+    # stop the program, and a hint for letters in UTF-8.
+    option = rb" \(opcja --exact\)" if program in LABELS else b""
+    warnings = rb"(Uwaga: liczba linii, ktorych plik " + label + \
+        rb" nie wyswietli dokladnie: [1-9][0-9]*" + option + rb"\r\n)?" + \
+        rb"(Uwaga: liczba linii, ktorych plik " + label + \
+        rb" nie pomiesci w calosci \(255 znakow\): [1-9][0-9]*" + option + rb"\r\n)?" + \
+        rb"(Uwaga: pierwsza linia, ktora moze (zatrzymac plik|wykonac polecenie w pliku) " + \
+        label + rb": [1-9][0-9]*" + option + rb"\r\n)?" + \
+        rb"(Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze \(opcja --codepage=852\)\r\n)?"
+    assert re.search(re.escape(report) + warnings + rb"\Z", r.stderr), r.stderr[-600:]
+    if program not in LABELS:
+        assert b"nie wyswietli" not in r.stderr and b"pierwsza linia" not in r.stderr
 
 
 @pytest.mark.parametrize("name", list(TEXTS))

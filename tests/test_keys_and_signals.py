@@ -46,12 +46,13 @@ def test_keys_typed_after_the_last_answer_reach_the_shell(work, command, answers
     assert (work / answers[1]).exists()
 
 
-# A failure screen ends at the first key and leaves it, and every key
-# after it, for the shell: pasted with the answer, or typed at the screen.
+# A failure screen ends at the first key and takes it, with every key typed
+# ahead: pasted with the answer, or typed at the screen, none of them
+# reaches the shell's next read.
 @pytest.mark.parametrize("when", ["pasted with the answer", "typed at the failure screen"])
-def test_keys_typed_at_a_failure_screen_reach_the_shell_whole(work, when):
+def test_keys_typed_at_a_failure_screen_never_reach_the_shell(work, when):
     t = InteractiveShell(work)
-    t.send("txt2bat\r")
+    t.send("txt2bat; read -r -t 2 line; echo \"read=[$line]\"\r")
     t.wait_for("Podaj nazwe pliku tekstowego >>")
     if when == "pasted with the answer":
         t.send("missing.txt\recho a''bc\r")
@@ -61,12 +62,12 @@ def test_keys_typed_at_a_failure_screen_reach_the_shell_whole(work, when):
         time.sleep(0.6)  # the tone is over: the program waits for a key
         t.send("echo a''bc\r")
     t.wait_for("Brak pliku :missing.txt")
+    t.wait_for("read=[")
+    t.send("echo a''bc\r")
     t.wait_for("\nabc")
-    t.send("echo rc=$?\r")
-    t.wait_for("rc=")
     t.send("exit\r")
     t.finish()
-    assert "abc" in t.lines()
+    assert "read=[]" in t.lines()
     assert "not found" not in screen_text(t)
 
 

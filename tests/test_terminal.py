@@ -349,7 +349,8 @@ def test_c1_controls_in_names_never_reach_the_standard_error(work, locale, shown
                        stdin=subprocess.DEVNULL, start_new_session=True, timeout=60,
                        env=dict(os.environ, LC_ALL=locale))
     assert r.returncode == 2
-    assert r.stderr.endswith(b"Brak pliku :" + shown.encode("latin-1") + b"\r\n")
+    assert r.stderr.endswith(b"Brak pliku :" + shown.encode("latin-1") + b"\r\n" +
+                             b"Nie ma takiego pliku: sprawdz nazwe\r\n")
     r = subprocess.run([program("txt2bat"), "in.txt", "out", NAME_CSI], cwd=work,
                        capture_output=True, stdin=subprocess.DEVNULL, start_new_session=True,
                        timeout=60, env=dict(os.environ, LC_ALL=locale))
@@ -372,8 +373,8 @@ def test_c1_controls_in_names_never_reach_the_screen(work):
 
 
 def test_c1_controls_typed_at_a_prompt_are_not_echoed(work):
-    # CSI typed as U+009B and as the byte 0x9B: neither is echoed, nor kept
-    # in the name, as C0 controls are not.
+    # CSI typed as U+009B and as the byte 0x9B: each is echoed as "?", as a
+    # name is shown, and the name keeps it.
     t = Terminal(work, script("LC_ALL=C.UTF-8 txt2bat in.txt"))
     t.wait_for("Podaj nazwe pliku BAT >>")
     before = len(t.raw)
@@ -381,8 +382,9 @@ def test_c1_controls_typed_at_a_prompt_are_not_echoed(work):
     t.wait_for("rc=")
     t.finish()
     assert b"\x9b" not in t.raw[before:]
-    assert "Podaj nazwe pliku BAT >>o2Jut.bat" in t.lines()
-    assert (work / "o2Jut.bat").exists()
+    assert "Podaj nazwe pliku BAT >>o?2Jut?.bat" in t.lines()
+    assert "Ilosc lini w pliku o?2Jut?.bat : 4" in t.lines()
+    assert os.path.exists(os.path.join(bytes(work), b"o\xc2\x9b2Jut\x9b.bat"))
 
 
 @pytest.mark.parametrize("where", ["-", ""], ids=["dash", "empty name"])

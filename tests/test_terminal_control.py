@@ -11,7 +11,7 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import pause_word, program, programs_on_path, run
+from conftest import OPEN_CAUSES, pause_word, program, programs_on_path, run
 from test_terminal import COLS, ROWS, Terminal, script, settings_restored
 
 TEXT = b"".join(b"line %03d of the text\r\n" % i for i in range(300))
@@ -330,7 +330,8 @@ def test_control_bytes_of_names_without_a_terminal(work):
     assert (work / ("out" + CLEAR + "\x7f")).read_bytes() == b"@echo off\r\necho a\r\n"
     assert b"Ilosc lini w pliku out?[2J? : 2\r\n" in r.stderr
     r = run("txt2bat", "no" + TITLE, cwd=work)
-    assert r.stderr.endswith(b"Brak pliku :no?]0;pwned?\r\n")
+    assert r.stderr.endswith(b"Brak pliku :no?]0;pwned?\r\n" + OPEN_CAUSES["no file"] + b"\r\n")
     r = run("txt2bat", real, "nodir/" + CLEAR, cwd=work)
-    assert r.stderr.endswith(b"Blad dysku lub plik nodir/?[2J jest otwarty przez inny program\r\n")
+    assert r.stderr.endswith(b"Blad dysku lub plik nodir/?[2J jest otwarty przez inny program\r\n" +
+                             OPEN_CAUSES["no folder"] + b"\r\n")
     assert b"\x1b" not in r.stderr

@@ -206,9 +206,11 @@ void PosixConsole::wait_for_key() {
     if (b >= 0 && b != '\n') bytes_.put_back(b);
   }
   // The key is taken, an escape sequence or a character of several bytes
-  // whole, so that none of it reaches the shell after the program. A break
-  // or a terminal gone ends the wait; break_pending tells it.
+  // whole, and whatever came with it, so that nothing typed at the wait
+  // reaches the shell after the program. A break or a terminal gone ends
+  // the wait; break_pending tells it.
   static_cast<void>(decode_key(bytes_, decoding_));
+  discard_typeahead();
   apply(running_);
 }
 

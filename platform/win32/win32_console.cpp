@@ -164,7 +164,10 @@ void Win32Console::wait_for_key() {
     }
     if (take > 0) ReadConsoleInputW(in_, records, take, &take);
     for (DWORD i = 0; i < take; ++i) {
-      if (is_keystroke(records[i])) return;
+      if (!is_keystroke(records[i])) continue;
+      // And whatever came with it.
+      FlushConsoleInputBuffer(in_);
+      return;
     }
   }
 }
