@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import PROGRAMS, program
+from conftest import OPEN_CAUSES, PROGRAMS, RUNTIME_CAUSES, program, runtime_error, too_many_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 ENGLISH_PAGE = "man/txt2.1"
@@ -165,10 +165,41 @@ def headings(text):
             for level, title in re.findall(r"^\.(SH|SS) (.+)$", text, flags=re.M)]
 
 
+# Each heading of the English page and its Polish one, in the order of the
+# pages.
+POLISH_HEADINGS = {
+    "NAME": "NAZWA", "SYNOPSIS": "SKŁADNIA", "DESCRIPTION": "OPIS", "Text and lines": "Tekst i linie",
+    "Dialogue": "Dialog", "txt2com": "txt2com", "The file written": "Zapisywany plik",
+    "At a terminal and without one": "Przy terminalu i bez niego", "Windows": "Windows",
+    "OPTIONS": "OPCJE", "EXIT STATUS": "KOD WYJŚCIA", "ENVIRONMENT": "ŚRODOWISKO",
+    "FILES": "PLIKI", "EXAMPLES": "PRZYKŁADY", "SEE ALSO": "ZOBACZ TAKŻE",
+}
+
+
 def test_the_polish_page_has_the_english_sections_in_their_order():
-    # The headings are the same words in both pages, so that a reader (or a
-    # tool) finds a section under one name in either language.
-    assert headings(read(POLISH_PAGE)) == headings(read(ENGLISH_PAGE))
+    # Each section of one page is the same section of the other, under its
+    # own language's heading.
+    english = headings(read(ENGLISH_PAGE))
+    assert sorted({title for _, title in english}) == sorted(POLISH_HEADINGS)
+    assert headings(read(POLISH_PAGE)) == [(level, POLISH_HEADINGS[title])
+                                          for level, title in english]
+
+
+@pytest.mark.parametrize("page,word,phrase", [(ENGLISH_PAGE, "see", "under"),
+                                              (POLISH_PAGE, "zob.", "w części")])
+def test_every_reference_names_a_heading_of_its_own_page(page, word, phrase):
+    # "(see EXIT STATUS)", "(zob. KOD WYJŚCIA)": the bold word or words
+    # after it, on the next line, are a heading of the page.
+    text = read(page)
+    titles = {title for _, title in headings(text)}
+    references = re.findall(r"\b" + re.escape(word) + r"\n\.BR? (\"[^\"]+\"|\S+)", text)
+    assert references
+    for reference in references:
+        assert reference.strip('"') in titles, reference
+    # Where a section is named inside a sentence ("w części OPIS").
+    for reference in re.findall(r"^" + phrase + r"\n\.BR? ([A-Z\"][A-Za-z ]*)$", text,
+                                flags=re.M):
+        assert reference.strip('"') in titles, reference
 
 
 def section(text, title):
@@ -184,7 +215,7 @@ def numbers(text):
 
 def test_the_polish_exit_status_has_every_code_and_limit_of_the_english():
     english = section(read(ENGLISH_PAGE), "EXIT STATUS")
-    polish = section(read(POLISH_PAGE), "EXIT STATUS")
+    polish = section(read(POLISH_PAGE), "KOD WYJŚCIA")
     codes = [re.findall(r"^\.TP\n(.+)$", text, flags=re.M) for text in (english, polish)]
     assert [code for code in codes[0] if code.startswith(".B ")] == \
         [code for code in codes[1] if code.startswith(".B ")]
@@ -195,5 +226,69 @@ def test_the_polish_page_states_the_numbers_of_the_english():
     # Examples aside, whose file names differ, every number of one page is
     # in the other: a limit, a code, a size, a count.
     english = read(ENGLISH_PAGE).split(".SH EXAMPLES", 1)[0]
-    polish = read(POLISH_PAGE).split(".SH EXAMPLES", 1)[0]
+    polish = read(POLISH_PAGE).split(".SH PRZYKŁADY", 1)[0]
     assert numbers(polish) ^ numbers(english) == set()
+
+
+def first_counts_ending_with_215(page, title):
+    """The first count of text lines that ends with 215, for each program, as
+    the page's exit status 215 gives it: a number, then the programs it is
+    for."""
+    entry = section(read(page), title).split(".B 215\n", 1)[1].split(".TP", 1)[0]
+    counts, number = {}, None
+    for word in re.findall(r"txt2\w+|\d+", re.sub(r"(\d)[, ](\d{3})\b", r"\1\2", plain(entry))):
+        if word.startswith("txt2"):
+            counts.setdefault(word, number)
+        elif int(word) >= 32000:
+            number = int(word)
+    return counts
+
+
+@pytest.mark.parametrize("page,title", [(ENGLISH_PAGE, "EXIT STATUS"), (POLISH_PAGE, "KOD WYJŚCIA")])
+def test_the_215_counts_are_where_the_programs_stop(tmp_path, page, title):
+    # One text line fewer converts; the count the page gives ends with 215,
+    # and the line under the error line names the target's limit and the count.
+    counts = first_counts_ending_with_215(page, title)
+    assert sorted(counts) == sorted(name for name in PROGRAMS if name != "txt2com")
+    assert counts["txt2cpp"] == 32760
+    for name, count in counts.items():
+        label = name[-3:].upper()
+        fewer = subprocess.run([program(name), "-", "out"], input=b"\n" * (count - 1), cwd=tmp_path,
+                               capture_output=True, start_new_session=True, timeout=60)
+        assert fewer.returncode == 0, name
+        stopped = subprocess.run([program(name), "-", "out"], input=b"\n" * count, cwd=tmp_path,
+                                 capture_output=True, start_new_session=True, timeout=60)
+        assert stopped.returncode == 215, name
+        assert stopped.stdout == runtime_error(215, too_many_lines(label, count, label == "BAS"))
+
+
+def roff_text(text):
+    """The page's text with the arguments of its font macros as they print:
+    quotes taken away, joined without blanks where the fonts alternate."""
+    def words(m):
+        args = re.findall(r'"([^"]*)"|(\S+)', m.group(2))
+        args = [quoted or bare for quoted, bare in args]
+        return ("" if len(m.group(1)) == 2 else " ").join(args)
+    return plain(re.sub(r"^\.(B|I|BI|BR|IB|RB|IR|RI) (.*)$", words, text, flags=re.M))
+
+
+@pytest.mark.parametrize("page", [ENGLISH_PAGE, POLISH_PAGE])
+def test_each_page_lists_the_lines_that_say_why(page):
+    text = roff_text(read(page))
+    for cause in list(RUNTIME_CAUSES.values()) + list(OPEN_CAUSES.values()):
+        if cause in (RUNTIME_CAUSES[13], RUNTIME_CAUSES[215]):
+            continue  # each said with its line or count, below
+        assert cause.decode() in text, cause
+    for line in ["Linia N tekstu nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez "
+                 "--codepage",
+                 "Plik CPP miesci najwyzej 32759 linii tekstu (32767 z liniami stalymi), a tekst "
+                 "ma ich N",
+                 "Plik CPP z opcja --exact miesci najwyzej 32767 linii, a linia 32768 przypadla "
+                 "na linie tekstu N",
+                 "Uwaga: liczba linii, ktorych plik",
+                 " nie pomiesci w calosci (255 znakow): N (opcja --exact)",
+                 "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku BAT: N (opcja --exact)",
+                 "Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)",
+                 "Koniec linii (CR LF, takze samo LF) to dwa znaki programu COM",
+                 "Program COM nie trafi na terminal: podaj nazwe pliku COM albo uzyj > PLIK.COM"]:
+        assert line in text, line
