@@ -145,6 +145,18 @@ def test_failure_screen_is_magenta_and_takes_the_key_that_ends_it(work, key):
     assert settings_restored(work)
 
 
+def test_ctrl_c_at_a_failure_screen_shows_it_and_ends_by_sigint(work):
+    t = Terminal(work, script_going_on_after_ctrl_c("txt2bat missing.txt"))
+    t.wait_for("Nie ma takiego pliku: sprawdz nazwe")
+    time.sleep(0.6)  # the tone has sounded; the program waits for a key
+    t.send("\x03")
+    t.wait_for("rc=")
+    t.finish()
+    assert t.lines()[2] == "^C"
+    assert t.lines()[3] == "rc=130"
+    assert settings_restored(work)
+
+
 def test_ctrl_c_at_a_prompt_ends_by_sigint_and_restores_the_terminal(work):
     t = Terminal(work, script_going_on_after_ctrl_c("txt2kvt in.txt"))
     t.wait_for("Podaj nazwe pliku KVT >>")

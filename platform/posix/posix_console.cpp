@@ -211,7 +211,9 @@ void PosixConsole::wait_for_key() {
   // the wait; break_pending tells it.
   static_cast<void>(decode_key(bytes_, decoding_));
   discard_typeahead();
-  apply(running_);
+  // A Ctrl-C typed here was not echoed: the settings it was typed under stay
+  // until the run ends, so that "^C" is shown for it.
+  if (!break_pending()) apply(running_);
 }
 
 bool PosixConsole::break_pending() {
