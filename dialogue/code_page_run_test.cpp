@@ -87,7 +87,8 @@ TEST(CodePageRun, UtfEightLettersWithoutTheOptionGetOneWarningLine) {
     ConvertedRun r(c.words, c.text);
     EXPECT_EQ(r.code, 0) << c.name;
     EXPECT_EQ(r.fake.console.screen.ends_with(warning), c.warned) << c.name;
-    EXPECT_EQ(r.fake.console.screen.find("Uwaga: tekst"), r.fake.console.screen.rfind("Uwaga: tekst"))
+    EXPECT_EQ(r.fake.console.screen.find("Uwaga: tekst"),
+              r.fake.console.screen.rfind("Uwaga: tekst"))
         << c.name;
   }
 }

@@ -125,9 +125,8 @@ TEST(FrontEnd, AnswersKeepTheirBlanks) {
 TEST(FrontEnd, AMissingInputShowsItsFailureScreenAndNeverAsksForTheOutput) {
   FrontEnd f;
   EXPECT_EQ(f.run({"nope.txt"}), kFileNotFound);
-  EXPECT_EQ(f.fake.console.screen, kHeading +
-                                       "<clear><color 5>Brak pliku :nope.txt\r\n"
-                                       "Nie ma takiego pliku: sprawdz nazwe\r\n<wait>");
+  EXPECT_EQ(f.fake.console.screen, kHeading + "<clear><color 5>Brak pliku :nope.txt\r\n"
+                                              "Nie ma takiego pliku: sprawdz nazwe\r\n<wait>");
   EXPECT_EQ(f.fake.speaker.events, (std::vector<std::string>{"tone 100 400000"}));
   EXPECT_EQ(f.fake.files.creates, 0);
 }
@@ -178,27 +177,66 @@ TEST(FrontEnd, EachFailureScreenSaysItsCauseUnderItsMessage) {
     NameKind kind;             // what the failing name leads to
     const char* cause;
   } cases[] = {
-      {"a missing folder", {"in.txt", "out"}, 0, kPathNotFound, NameKind::kNoFolder,
+      {"a missing folder",
+       {"in.txt", "out"},
+       0,
+       kPathNotFound,
+       NameKind::kNoFolder,
        "Nie ma takiego folderu: sprawdz sciezke"},
-      {"a folder as the text", {"docs", "out"}, kAccessDenied, 0, NameKind::kFolder,
+      {"a folder as the text",
+       {"docs", "out"},
+       kAccessDenied,
+       0,
+       NameKind::kFolder,
        "To jest folder, a nie plik: podaj nazwe pliku"},
-      {"a folder as the output", {"in.txt", "out"}, 0, kAccessDenied, NameKind::kFolder,
+      {"a folder as the output",
+       {"in.txt", "out"},
+       0,
+       kAccessDenied,
+       NameKind::kFolder,
        "To jest folder, a nie plik: podaj nazwe pliku"},
-      {"the text unreadable", {"docs", "out"}, kAccessDenied, 0, NameKind::kFile,
+      {"the text unreadable",
+       {"docs", "out"},
+       kAccessDenied,
+       0,
+       NameKind::kFile,
        "Brak uprawnien do czytania pliku"},
-      {"a folder that takes no file", {"in.txt", "out"}, 0, kAccessDenied, NameKind::kNothing,
+      {"a folder that takes no file",
+       {"in.txt", "out"},
+       0,
+       kAccessDenied,
+       NameKind::kNothing,
        "Brak uprawnien do utworzenia pliku w tym folderze"},
-      {"an output that may not be written", {"in.txt", "out"}, 0, kAccessDenied,
-       NameKind::kFile, "Brak uprawnien do zapisu pliku"},
-      {"a full disk", {"in.txt", "out"}, 0, kDiskWriteError, NameKind::kNothing,
-       "Dysk jest pelny"},
-      {"held by another program", {"in.txt", "out"}, 0, kSharingViolation, NameKind::kFile,
+      {"an output that may not be written",
+       {"in.txt", "out"},
+       0,
+       kAccessDenied,
+       NameKind::kFile,
+       "Brak uprawnien do zapisu pliku"},
+      {"a full disk", {"in.txt", "out"}, 0, kDiskWriteError, NameKind::kNothing, "Dysk jest pelny"},
+      {"held by another program",
+       {"in.txt", "out"},
+       0,
+       kSharingViolation,
+       NameKind::kFile,
        "Plik jest otwarty przez inny program: zamknij go i sprobuj jeszcze raz"},
-      {"a name too long", {"docs", "out"}, kPathNotFound, 0, NameKind::kTooLong,
+      {"a name too long",
+       {"docs", "out"},
+       kPathNotFound,
+       0,
+       NameKind::kTooLong,
        "Nazwa jest za dluga"},
-      {"a missing text", {"docs", "out"}, kFileNotFound, 0, NameKind::kNothing,
+      {"a missing text",
+       {"docs", "out"},
+       kFileNotFound,
+       0,
+       NameKind::kNothing,
        "Nie ma takiego pliku: sprawdz nazwe"},
-      {"a drive not ready", {"docs", "out"}, kDriveNotReady, 0, NameKind::kUnknown,
+      {"a drive not ready",
+       {"docs", "out"},
+       kDriveNotReady,
+       0,
+       NameKind::kUnknown,
        "Naped nie jest gotowy"},
   };
   for (const Case& c : cases) {
@@ -208,10 +246,9 @@ TEST(FrontEnd, EachFailureScreenSaysItsCauseUnderItsMessage) {
     if (c.create_error != 0) f.fake.files.create_errors[failing] = c.create_error;
     f.fake.files.kinds[failing] = c.kind;
     EXPECT_NE(f.run(c.words), 0) << c.name;
-    const std::string message = c.open_error != 0
-                                    ? "Brak pliku :" + failing
-                                    : "Blad dysku lub plik " + failing +
-                                          " jest otwarty przez inny program";
+    const std::string message =
+        c.open_error != 0 ? "Brak pliku :" + failing
+                          : "Blad dysku lub plik " + failing + " jest otwarty przez inny program";
     EXPECT_TRUE(f.fake.console.screen.ends_with(message + "\r\n" + c.cause + "\r\n<wait>"))
         << c.name << ": " << f.fake.console.screen;
   }

@@ -27,7 +27,8 @@ TEST(RuntimeError, ThreeDigitsWithLeadingZerosAndTheNumberAsExitCode) {
       {150, "Runtime error 150 at 0000:0000.\r\nDysk jest tylko do odczytu\r\n"},
       {152, "Runtime error 152 at 0000:0000.\r\nNaped nie jest gotowy\r\n"},
       {162, "Runtime error 162 at 0000:0000.\r\nBlad odczytu lub zapisu urzadzenia\r\n"},
-      {215, "Runtime error 215 at 0000:0000.\r\nZa duzo linii: licznik linii przekroczyl 32767\r\n"},
+      {215,
+       "Runtime error 215 at 0000:0000.\r\nZa duzo linii: licznik linii przekroczyl 32767\r\n"},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
