@@ -119,6 +119,8 @@ def com_image(text, pause):
 
 # The line under a run-time error's own, the error in words, by its number.
 RUNTIME_CAUSES = {
+    2: b"Nie ma takiego pliku: sprawdz nazwe",
+    3: b"Nie ma takiego folderu albo nazwa jest za dluga: sprawdz sciezke",
     5: b"Brak dostepu do pliku",
     6: b"Standardowe wejscie lub wyjscie jest zamkniete (program uruchomiono bez niego)",
     8: b"Brak pamieci albo strony kodowej w systemie",
