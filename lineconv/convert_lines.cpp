@@ -109,6 +109,12 @@ ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& out
   if (ErrorNumber e = write_fixed_lines(output, end.footer_lines); e != kOk) return e;
   if (ErrorNumber e = input.close(); e != kOk) return e;
   if (ErrorNumber e = output.close(); e != kOk) return e;
+  // The report tells of an output that has its name: a count too large for
+  // it ends the run first, and otherwise the new file takes the name before
+  // the success line is shown.
+  if (end.line_count + end.fixed_lines <= kMaxLineCount) {
+    if (ErrorNumber e = platform.files.put_output_in_place(); e != kOk) return e;
+  }
   if (ErrorNumber e = show_report(platform, output_name, end.line_count, end.fixed_lines);
       e != kOk) {
     return e;

@@ -34,15 +34,19 @@ class FileSystem {
   // Opens an existing file read-only. A directory is refused with 5.
   [[nodiscard]] virtual ErrorNumber open_read(std::string_view name, Handle& handle) = 0;
   // Opens the output `name` for writing. A regular file (a symbolic link
-  // followed to the file it names) is written into a new file made beside
-  // it, which takes its name only by `put_output_in_place`, so that an
-  // existing output is replaced whole or not at all; the new file takes the
-  // existing one's mode, owner and group where the system allows. Written in
-  // place, as it is, and kept until `truncate`: a device, a FIFO, a file
-  // with a second hard link (every name of it shows the new text) and one
-  // whose folder takes no new file. `created` tells that the handle is on
-  // such a new file, empty. A new file of an earlier create that is still
-  // waiting for its name is removed first (txt2com opens its output twice).
+  // followed to the file it names, the link kept) is written into a new
+  // file made beside it, which takes its name only by
+  // `put_output_in_place`, so that an existing output is replaced whole or
+  // not at all. An existing file is replaced so only where the new file
+  // can carry everything it has (mode, owner, group, access lists and other
+  // attributes, as the system has them); where it cannot, and for a
+  // device, a FIFO and a file with a second hard link (every name of it
+  // shows the new text), it is written in place, as it is, and kept until
+  // `truncate`. That is decided here, before the first byte: a new file
+  // that cannot be made is a failure of the create, never a reason to
+  // write in place. `created` tells that the handle is on such a new file,
+  // empty. A new file of an earlier create that is still waiting for its
+  // name is removed first (txt2com opens its output twice).
   [[nodiscard]] virtual ErrorNumber create(std::string_view name, Handle& handle,
                                            bool& created) = 0;
   // Cuts the file open on `handle` to 0 bytes.
@@ -50,7 +54,9 @@ class FileSystem {
   // One read call of at most `size` bytes; `got` is 0 when no byte is left.
   [[nodiscard]] virtual ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                          std::size_t& got) = 0;
-  // One write call; `written` may be less than `size`. A disk file takes
+  // One write call; `written` may be less than `size`. After a break
+  // (where the system tells of one), an output written in place takes
+  // nothing more: kBreakInterrupted. A disk file takes
   // what it can; a pipe, a socket or a device is given the rest in further
   // calls, so that only a full disk writes less.
   [[nodiscard]] virtual ErrorNumber write(Handle handle, const std::uint8_t* buffer,
@@ -61,8 +67,10 @@ class FileSystem {
   // gives anew from its first byte (a FIFO, a pipe or a device does not).
   virtual bool is_regular_file(Handle handle) = 0;
   [[nodiscard]] virtual ErrorNumber close(Handle handle) = 0;
-  // Whether the two handles are open on one regular file, however each was
-  // opened (another path, a hard or symbolic link, a redirection). The new
+  // Whether the two handles are open on one regular file (or one FIFO,
+  // which cannot be both text and output either: the run would wait for
+  // itself), however each was opened (another path, a hard or symbolic
+  // link, a redirection). The new
   // file of a create stands for the file it is to replace (a new output is
   // no file yet), and the file compared with it is the text that
   // `put_output_in_place` asks about once more. A question the system cannot

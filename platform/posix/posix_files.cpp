@@ -110,16 +110,19 @@ int fstat_retrying(int fd, struct stat& info) {
 
 // Follows `name` through its symbolic links to the name of the file they
 // lead to (which need not exist), as `target` of PATH_MAX bytes; `linked`
-// tells whether there was a link. A link that cannot be read ends the way.
-// False with errno for a way too long or a loop.
+// tells whether there was a link. False with errno for a way too long, a
+// loop, or a link that could not be read: the way it leads is not known.
 bool follow_links(const char* name, char* target, bool& linked) {
   std::size_t size = std::strlen(name);
   std::memcpy(target, name, size + 1);
   linked = false;
   for (int hops = 0;; ++hops) {
     char link[PATH_MAX];
-    ssize_t n = ::readlink(target, link, sizeof link);
-    if (n < 0) return true;  // no link (EINVAL), or nothing there
+    ssize_t n;
+    do n = ::readlink(target, link, sizeof link);
+    while (n < 0 && errno == EINTR);
+    // No link (EINVAL), or nothing there: the way ends here.
+    if (n < 0) return errno == EINVAL || errno == ENOENT;
     linked = true;
     if (hops == 40) {
       errno = ELOOP;
@@ -137,13 +140,17 @@ bool follow_links(const char* name, char* target, bool& linked) {
   }
 }
 
-// Whether `target` names the file `info` tells of.
-bool same_file_at(const char* target, const struct stat& info) {
+// Whether `target` names the file `info` tells of: `same` is the answer
+// (false where nothing is there); 0 or the errno of a question that failed.
+int same_file_at(const char* target, const struct stat& info, bool& same) {
+  same = false;
   struct stat named;
   int result;
   do result = ::stat(target, &named);
   while (result != 0 && errno == EINTR);
-  return result == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino;
+  if (result != 0) return errno == ENOENT ? 0 : errno;
+  same = named.st_dev == info.st_dev && named.st_ino == info.st_ino;
+  return 0;
 }
 
 // A name that leads to the placeholder of a missing standard handle is
@@ -180,7 +187,10 @@ const struct stat* PosixFileSystem::info_of(int fd) {
 
 ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
   std::string_view path;
-  int fd = open_name(SystemName(name), name, O_RDONLY | O_CLOEXEC, path);
+  // Opened without waiting: a FIFO's open would wait for a writer, and
+  // none comes when the output is that very FIFO. Its writer is waited for
+  // at the first read instead.
+  int fd = open_name(SystemName(name), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, path);
   if (fd < 0) return open_failure(path, false);
   struct stat info;
   bool known = fstat_retrying(fd, info) == 0;
@@ -188,8 +198,23 @@ ErrorNumber PosixFileSystem::open_read(std::string_view name, Handle& handle) {
     ::close(fd);
     return kAccessDenied;
   }
+  const bool fifo = known && S_ISFIFO(info.st_mode);
+  if (!fifo && !(known && S_ISREG(info.st_mode))) {
+    // A device is read as it was opened to be, waiting for its bytes.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+      ErrorNumber e = dos_error(errno);
+      ::close(fd);
+      return e;
+    }
+  }
   if (ErrorNumber e = give_unless_placeholder(fd, handle); e != kOk) return e;
   remember(fd, known ? &info : nullptr);
+  if (fifo) {
+    for (Opened& entry : opened_) {
+      if (entry.fd == fd) entry.awaits_writer = true;
+    }
+  }
   return kOk;
 }
 
@@ -216,7 +241,8 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle, bool&
     // Nothing there yet, or a link to nothing: a new output.
     if (!follow_links(system_name.c_str(), target, linked)) return open_failure(path, true);
     handle_ending_signals();
-    fd = make_new_output(target, nullptr);
+    bool in_place = false;
+    fd = make_new_output(target, nullptr, -1, in_place);
     if (fd < 0) return open_failure(target, true);
     // No file yet: nothing the text could be.
     info = {};
@@ -225,19 +251,31 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle, bool&
     replacing_ = false;
   } else {
     if (ErrorNumber e = give_unless_placeholder(fd, handle); e != kOk) return e;
-    // A regular file of one name is replaced; a device, a FIFO, a file of
-    // several names, or one whose folder takes no new file, is written in
-    // place. So is a file that the links of its name do not lead to by a
-    // name (a descriptor's link to a file removed).
-    if (S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        follow_links(system_name.c_str(), target, linked) &&
-        (!linked || same_file_at(target, info))) {
-      handle_ending_signals();
-      if (int made = make_new_output(target, &info); made >= 0) {
+    // A regular file of one name is replaced, where the new file can carry
+    // all the old one has; otherwise it is written in place, as are a
+    // device, a FIFO and a file of several names. So is a file that the
+    // links of its name do not lead to by a name (a descriptor's link to a
+    // file removed). Decided here, before the first byte: a failure to make
+    // the new file ends the run, and never reaches the old one.
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
+      bool same = true;
+      int error = follow_links(system_name.c_str(), target, linked) ? 0 : errno;
+      if (error == 0 && linked) error = same_file_at(target, info, same);
+      if (error == 0 && same) {
+        handle_ending_signals();
+        bool in_place = false;
+        if (int made = make_new_output(target, &info, fd, in_place); made >= 0) {
+          ::close(fd);
+          fd = made;
+          created = true;
+          replacing_ = true;
+        } else if (!in_place) {
+          error = errno;
+        }
+      }
+      if (error != 0) {
         ::close(fd);
-        fd = made;
-        created = true;
-        replacing_ = true;
+        return dos_open_error(error, true, true);
       }
     }
   }
@@ -251,6 +289,8 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle, bool&
 }
 
 ErrorNumber PosixFileSystem::truncate(Handle handle) {
+  // After Ctrl-C an output written in place is not touched any more.
+  if (break_requested() && handle != new_fd_) return kBreakInterrupted;
   int result;
   do result = ::ftruncate(handle, 0);
   while (result != 0 && errno == EINTR);
@@ -259,6 +299,11 @@ ErrorNumber PosixFileSystem::truncate(Handle handle) {
 
 ErrorNumber PosixFileSystem::put_output_in_place() {
   new_fd_ = -1;
+  // A file made and left behind: the run cannot end as if all were well.
+  if (int error = removal_failure(); error != 0) {
+    remove_new_output();
+    return dos_error(error);
+  }
   if (!new_output_pending()) return kOk;
   // The run is complete from here on: a signal that came before is seen
   // now, one that comes after waits, unseen, for the end of the process,
@@ -305,6 +350,19 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   // Ctrl-C cuts the text short: no read after it, which could block for
   // good, and no conversion goes on as if the text had ended.
   if (break_requested()) return kBreakInterrupted;
+  // A FIFO opened here waits for its first writer: until one has come, it
+  // tells neither bytes nor an end.
+  for (Opened& entry : opened_) {
+    if (entry.fd != handle || !entry.awaits_writer) continue;
+    struct pollfd ready {
+      handle, POLLIN, 0
+    };
+    while (::poll(&ready, 1, -1) < 0) {
+      if (errno != EINTR) return dos_error(errno);
+      if (break_requested()) return kBreakInterrupted;
+    }
+    entry.awaits_writer = false;
+  }
   // A descriptor left non-blocking is waited for, as a blocking one would be.
   ssize_t n;
   for (;;) {
@@ -321,6 +379,9 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
 ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                    std::size_t& written) {
   written = 0;
+  // After Ctrl-C nothing more reaches an output written in place; only a
+  // new output's own file may still take its whole blocks.
+  if (break_requested() && handle != new_fd_) return kBreakInterrupted;
   while (written < size) {
     ssize_t n = ::write(handle, buffer + written, size - written);
     if (retry_after_signal(n)) continue;
@@ -355,14 +416,20 @@ bool PosixFileSystem::is_disk(Handle handle) {
 }
 
 ErrorNumber PosixFileSystem::close(Handle handle) {
-  // The new file waits for its name closed.
-  if (handle == new_fd_) new_fd_ = -1;
+  // The new file waits for its name closed, its last bits given.
+  int error = 0;
+  const bool new_file = handle == new_fd_;
+  if (new_file) {
+    new_fd_ = -1;
+    error = finish_new_output(handle);
+  }
   for (Opened& entry : opened_) {
     if (entry.fd == handle) entry = Opened{};
   }
   // A close interrupted by a signal has released the descriptor all the same.
-  if (::close(handle) != 0 && errno != EINTR) return dos_error(errno);
-  return kOk;
+  if (::close(handle) != 0 && errno != EINTR && error == 0) error = errno;
+  if (new_file && error == 0) note_new_output_closed();
+  return dos_error(error);
 }
 
 ErrorNumber PosixFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
@@ -379,8 +446,11 @@ ErrorNumber PosixFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
     text_known_ = true;
     if (!replacing_) return kOk;
   }
-  same = S_ISREG(first_info.st_mode) && S_ISREG(second->st_mode) &&
-         first_info.st_dev == second->st_dev && first_info.st_ino == second->st_ino;
+  // One FIFO cannot be both either: the run would read what it writes, or
+  // wait for itself for ever. A device (the terminal, the null device) may.
+  const bool one = first_info.st_dev == second->st_dev && first_info.st_ino == second->st_ino &&
+                   (first_info.st_mode & S_IFMT) == (second->st_mode & S_IFMT);
+  same = one && (S_ISREG(first_info.st_mode) || S_ISFIFO(first_info.st_mode));
   return kOk;
 }
 

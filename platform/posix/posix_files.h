@@ -32,6 +32,8 @@ class PosixFileSystem : public FileSystem {
   // In posix_file_questions.cpp.
   bool is_terminal(Handle handle) override;
   NameKind name_kind(std::string_view name) override;
+  // Names up to PATH_MAX bytes; the system refuses longer ones itself.
+  bool takes_long_names() const override { return true; }
 
  private:
   // A descriptor this file system opened and has not closed. Its type,
@@ -44,6 +46,7 @@ class PosixFileSystem : public FileSystem {
   struct Opened {
     int fd = -1;
     bool known = false;
+    bool awaits_writer = false;  // a FIFO opened here, no writer seen yet
     struct stat info;
   };
 

@@ -79,6 +79,7 @@ ErrorNumber FakeFileSystem::create(std::string_view name, Handle& handle, bool& 
       target_ = real;
       replacing_ = exists;
       written_ = false;
+      closed_ = false;
       text_.clear();
       opened = new_name_;
       created = true;
@@ -124,7 +125,14 @@ void FakeFileSystem::discard_output() {
 
 void FakeFileSystem::keep_written_output() {
   new_handle_ = -1;
-  if (!new_name_.empty() && written_ && !replacing_ && files.count(target_) == 0) {
+  // Whole 128-byte blocks only, unless the file was closed whole: a last
+  // block written in part (a close that failed) goes.
+  if (!new_name_.empty() && !closed_) {
+    std::string& data = files[new_name_];
+    data.resize(data.size() / 128 * 128);
+  }
+  if (!new_name_.empty() && written_ && !replacing_ && files.count(target_) == 0 &&
+      !files[new_name_].empty()) {
     files[target_] = std::move(files[new_name_]);
     files.erase(new_name_);
     replaced.push_back(target_);
@@ -179,7 +187,10 @@ ErrorNumber FakeFileSystem::close(Handle handle) {
   if (close_error) return close_error;
   handles_.erase(handle);
   open_handles.erase(handle);
-  if (handle == new_handle_) new_handle_ = -1;
+  if (handle == new_handle_) {
+    new_handle_ = -1;
+    closed_ = true;
+  }
   return kOk;
 }
 

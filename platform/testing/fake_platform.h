@@ -160,6 +160,7 @@ class FakeFileSystem : public FileSystem {
   std::string target_;
   bool replacing_ = false;
   bool written_ = false;
+  bool closed_ = false;  // the new file closed whole
   Handle new_handle_ = -1;
   std::string text_;
   std::size_t stdin_position_ = 0;

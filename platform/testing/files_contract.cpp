@@ -146,8 +146,16 @@ void check_linked_files(FilesWorld& world) {
   EXPECT_EQ(contents_of(files, other), "new");
 }
 
+// One whole block of 128 bytes, and it with part of a second behind it.
+#define TXT2_BLOCK                                                   \
+  "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef" \
+  "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"
+constexpr const char* kBlock = TXT2_BLOCK;
+constexpr const char* kBlockAndMore = TXT2_BLOCK "part";
+#undef TXT2_BLOCK
+
 // How each end of a run leaves the output's name, and nothing else in its
-// folder.
+// folder: a new output ended early keeps its whole 128-byte blocks.
 void check_ends(FilesWorld& world) {
   FileSystem& files = world.files();
   enum class End { kComplete, kGivenUp, kEndedEarly };
@@ -162,7 +170,9 @@ void check_ends(FilesWorld& world) {
       {"a new output completed", false, "x", End::kComplete, "x"},
       {"a new output completed empty", false, "", End::kComplete, ""},
       {"a new output given up", false, "", End::kGivenUp, "<none>"},
-      {"a new output ended early", false, "x", End::kEndedEarly, "x"},
+      {"a new output ended early", false, kBlockAndMore, End::kEndedEarly, kBlock},
+      // A block written only in part (a close that failed) is not kept.
+      {"a new output ended early in its first block", false, "x", End::kEndedEarly, "<none>"},
       {"a new output ended early unwritten", false, "", End::kEndedEarly, "<none>"},
       {"an existing output completed", true, "x", End::kComplete, "x"},
       {"an existing output completed empty", true, "", End::kComplete, ""},

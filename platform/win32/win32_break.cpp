@@ -17,7 +17,12 @@ constexpr DWORD kNoticeMs = 1000;
 }  // namespace
 
 BOOL WINAPI on_console_control(DWORD type) {
-  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+  // The console closed (or the session ending) ends the run as Ctrl-C
+  // does, so that the file it made is not left behind.
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT &&
+      type != CTRL_LOGOFF_EVENT && type != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
+  }
   request_break();
   // A read of a pipe or the console that could block for good returns.
   if (main_thread != nullptr) CancelSynchronousIo(main_thread);

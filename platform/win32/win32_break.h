@@ -18,8 +18,9 @@ bool break_requested();
 // Marks a break, as the handler does (a Ctrl-C read as a key).
 void request_break();
 
-// The console's control handler: Ctrl-C and Ctrl-Break are a break, the
-// other events (closing the console, logging off) are left to the system.
+// The console's control handler: Ctrl-C and Ctrl-Break are a break, and
+// so are closing the console, logging off and shutting down, whose end
+// the system would otherwise make without removing the file the run made.
 BOOL WINAPI on_console_control(DWORD type);
 
 // Signalled once a break came: waits on the console add it to their handles.

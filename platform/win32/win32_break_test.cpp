@@ -24,12 +24,17 @@ DWORD from_console_thread(DWORD type) {
   return handled;
 }
 
+bool g_ended = false;
+void note_end() {
+  g_ended = true;
+}
+
 // Exit code 0 when every step went as it should: in a process of its own,
 // since a break stays for the rest of the run.
 void break_in_order() {
   install_break_handler(nullptr);
-  // Closing the console is the system's to handle, and no break.
-  bool ok = from_console_thread(CTRL_CLOSE_EVENT) == FALSE && !break_requested() &&
+  // Another event is the system's to handle, and no break.
+  bool ok = from_console_thread(0x7F) == FALSE && !break_requested() &&
             WaitForSingleObject(break_event(), 0) == WAIT_TIMEOUT &&
             from_console_thread(CTRL_BREAK_EVENT) == TRUE && break_requested() &&
             WaitForSingleObject(break_event(), 0) == WAIT_OBJECT_0;
@@ -38,6 +43,21 @@ void break_in_order() {
 
 TEST(Win32Break, CtrlBreakMarksTheBreakAndWakesTheWaits) {
   EXPECT_EXIT(break_in_order(), testing::ExitedWithCode(0), "");
+}
+
+// Closing the console ends the run as a break does, where the program's
+// thread does not end it first: the run's own end removes its new file.
+void close_in_order(DWORD type) {
+  install_break_handler(note_end);
+  bool ok = from_console_thread(type) == TRUE && break_requested() && g_ended &&
+            WaitForSingleObject(break_event(), 0) == WAIT_OBJECT_0;
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(Win32Break, ClosingTheConsoleEndsTheRunAsABreakDoes) {
+  for (DWORD type : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    EXPECT_EXIT(close_in_order(type), testing::ExitedWithCode(0), "") << type;
+  }
 }
 
 }  // namespace

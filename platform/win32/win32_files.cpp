@@ -70,6 +70,22 @@ ErrorNumber regular_identity(HANDLE file, bool& regular, FileIdentity& identity)
   return kOk;
 }
 
+// The attributes a replaced file gives the file that replaces it.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The whole name of the file open on `file`, links followed; empty where
+// the system cannot tell.
+std::wstring final_name(HANDLE file) {
+  DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (size == 0) return {};
+  std::wstring name(size, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(file, name.data(), size, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= size) return {};
+  name.resize(n);
+  return name;
+}
+
 // The identity of `file` when it is a regular file on a disk; false for
 // anything else, and where the system cannot tell.
 bool identify(HANDLE file, FileIdentity& identity) {
@@ -187,7 +203,11 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool&
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nNumberOfLinks == 1 &&
         identify(file, identity)) {
-      made = make_new_file(wide);
+      // The file the name leads to is replaced, beside itself: a symbolic
+      // link stays a link.
+      std::wstring target = final_name(file);
+      made = make_new_file(target.empty() ? wide : target);
+      replaced_attributes_ = info.dwFileAttributes & kKeptAttributes;
     }
     if (made == INVALID_HANDLE_VALUE) {
       handle = keep(file);
@@ -201,11 +221,14 @@ ErrorNumber Win32FileSystem::create(std::string_view name, Handle& handle, bool&
   created = true;
   new_handle_ = handle;
   written_ = false;
+  closed_whole_ = false;
   text_known_ = false;
   return kOk;
 }
 
 ErrorNumber Win32FileSystem::truncate(Handle handle) {
+  // After Ctrl-C an output written in place is not touched any more.
+  if (break_requested() && handle != new_handle_) return kBreakInterrupted;
   HANDLE file = native(handle);
   LARGE_INTEGER start = {};
   if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
@@ -233,13 +256,42 @@ ErrorNumber Win32FileSystem::put_output_in_place() {
       CloseHandle(named);
     }
   }
-  // ReplaceFileW keeps the replaced file's attributes, owner and
-  // permissions; where it cannot (the file has gone meanwhile), the new
-  // file is moved over the name.
-  if (error == kOk &&
-      !(replacing_ && ReplaceFileW(target_.c_str(), new_name_.c_str(), nullptr,
-                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
-      !MoveFileExW(new_name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // The replaced file's attributes (hidden and the rest) go with the new
+  // one; ReplaceFileW keeps its owner and permissions as well. Where it
+  // cannot replace it, a file that another program holds open ends the
+  // run with the sharing error; only one that has gone meanwhile lets the
+  // new file be moved to the name.
+  if (error == kOk && replacing_ && replaced_attributes_ != 0 &&
+      !SetFileAttributesW(new_name_.c_str(), replaced_attributes_)) {
+    error = last_error();
+  }
+  // Whether the replaced file may go: asked first, since a ReplaceFileW
+  // that fails may leave a file of its own behind (Wine's does).
+  auto may_go = [this](bool& gone) {
+    gone = false;
+    HANDLE held = CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held != INVALID_HANDLE_VALUE) {
+      CloseHandle(held);
+      return kOk;
+    }
+    gone = GetLastError() == ERROR_FILE_NOT_FOUND;
+    return gone ? kOk : last_error();
+  };
+  bool move = error == kOk && !replacing_;
+  if (error == kOk && replacing_) {
+    bool gone = false;
+    error = may_go(gone);
+    if (error == kOk && !gone &&
+        !ReplaceFileW(target_.c_str(), new_name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr)) {
+      ErrorNumber replace_error = last_error();
+      error = may_go(gone);
+      if (error == kOk && !gone) error = replace_error;
+    }
+    move = error == kOk && gone;
+  }
+  if (move && !MoveFileExW(new_name_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = last_error();
   }
   if (error != kOk) DeleteFileW(new_name_.c_str());
@@ -255,10 +307,21 @@ void Win32FileSystem::discard_output() {
 }
 
 void Win32FileSystem::keep_written_output() {
+  // A new file not closed whole keeps its whole 128-byte blocks only: a
+  // last block written in part (a close that failed) goes.
+  bool kept = written_ && !replacing_;
+  if (kept && !closed_whole_) {
+    HANDLE file = new_handle_ >= 0 ? native(new_handle_) : INVALID_HANDLE_VALUE;
+    LARGE_INTEGER size = {};
+    kept = file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size) && size.QuadPart >= 128;
+    if (kept && size.QuadPart % 128 != 0) {
+      size.QuadPart -= size.QuadPart % 128;
+      kept = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    }
+  }
   release_new_file();
   // Only where nothing has the name yet.
-  if (!new_name_.empty() && written_ && !replacing_ &&
-      MoveFileExW(new_name_.c_str(), target_.c_str(), 0)) {
+  if (!new_name_.empty() && kept && MoveFileExW(new_name_.c_str(), target_.c_str(), 0)) {
     new_name_.clear();
   }
   discard_output();
@@ -291,9 +354,12 @@ ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size
 
 ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                    std::size_t& written) {
+  written = 0;
+  // After Ctrl-C nothing more reaches an output written in place; only a
+  // new output's own file may still take its whole blocks.
+  if (break_requested() && handle != new_handle_) return kBreakInterrupted;
   HANDLE file = native(handle);
   bool disk = GetFileType(file) == FILE_TYPE_DISK;
-  written = 0;
   while (written < size) {
     DWORD n = 0;
     if (!WriteFile(file, buffer + written, static_cast<DWORD>(size - written), &n, nullptr)) {
@@ -321,8 +387,11 @@ ErrorNumber Win32FileSystem::close(Handle handle) {
   HANDLE file = native(handle);
   if (handle < kFirstOwn || file == INVALID_HANDLE_VALUE) return kInvalidHandle;
   open_[static_cast<std::size_t>(handle - kFirstOwn)] = INVALID_HANDLE_VALUE;
-  if (handle == new_handle_) new_handle_ = -1;
-  return CloseHandle(file) ? kOk : last_error();
+  const bool new_file = handle == new_handle_;
+  if (new_file) new_handle_ = -1;
+  if (!CloseHandle(file)) return last_error();
+  if (new_file) closed_whole_ = true;
+  return kOk;
 }
 
 ErrorNumber Win32FileSystem::same_regular_file(Handle a, Handle b, bool& same) {

@@ -69,7 +69,9 @@ class Win32FileSystem : public FileSystem {
   std::wstring target_;
   bool replacing_ = false;
   FileIdentity replaced_;
+  DWORD replaced_attributes_ = 0;  // the ones it gives the new file
   bool written_ = false;
+  bool closed_whole_ = false;  // the new file closed, every byte written
   Handle new_handle_ = -1;
   bool text_known_ = false;
   FileIdentity text_;
