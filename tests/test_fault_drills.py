@@ -155,3 +155,55 @@ def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
     # The file holds the blocks written before the disk was full.
     written = (small_disk / "out").stat().st_size
     assert 0 < written <= 64 * 1024
+
+
+@pytest.fixture
+def few_inodes(tmp_path):
+    """A file system of a few inodes, mounted for the test (root only)."""
+    mount = tmp_path / "inodes"
+    mount.mkdir()
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root")
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,nr_inodes=8", "tmpfs", str(mount)],
+                      capture_output=True).returncode != 0:
+        pytest.skip("this machine does not allow mounting a tmpfs")
+    yield mount
+    subprocess.run(["umount", str(mount)], check=True)
+
+
+OLD_OUTPUT = b"@echo off\r\necho the old output\r\n"
+
+
+@pytest.mark.parametrize("program", ["txt2com", "txt2bat", "txt2cpp"])
+def test_no_inode_left_keeps_an_existing_output_exactly(tmp_path, few_inodes, program):
+    (few_inodes / "out").write_bytes(OLD_OUTPUT)
+    # Every inode taken but the output's.
+    for n in range(100):
+        try:
+            (few_inodes / f"filler{n}").write_bytes(b"")
+        except OSError:
+            break
+    names = sorted(os.listdir(few_inodes))
+    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * 300)
+    for _ in range(2):
+        r = run(program, str(tmp_path / "in.txt"), str(few_inodes / "out"),
+                *pause_word(program), cwd=tmp_path)
+        assert r.returncode == 101, r.stderr
+        assert (few_inodes / "out").read_bytes() == OLD_OUTPUT
+        assert sorted(os.listdir(few_inodes)) == names
+
+
+@pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)
+def test_disk_filling_up_keeps_an_existing_output_exactly(tmp_path, small_disk, program):
+    if program == "txt2com":
+        subprocess.run(["mount", "-o", "remount,size=32k", str(small_disk)], check=True)
+    (small_disk / "out").write_bytes(OLD_OUTPUT)
+    lines = 300 if program == "txt2com" else 10000
+    (tmp_path / "in.txt").write_bytes(b"a line of text\r\n" * lines)
+    for _ in range(2):
+        r = run(program, str(tmp_path / "in.txt"), str(small_disk / "out"),
+                *pause_word(program), cwd=tmp_path)
+        assert (r.returncode, r.stdout) == (101, runtime_error(101))
+        assert b"pomyslnie" not in r.stderr
+        assert (small_disk / "out").read_bytes() == OLD_OUTPUT
+        assert os.listdir(small_disk) == ["out"]

@@ -408,6 +408,7 @@ def test_a_rename_that_fails_is_a_runtime_error_with_the_old_output_kept(work, e
                "in.txt", "OUT", cwd=work)
     assert r.returncode == code
     assert r.stdout == runtime_error(code)
+    assert b"pomyslnie" not in r.stderr  # no success before the name is taken
     if existing:
         assert (work / "OUT").read_bytes() == OLD
     else:
@@ -603,3 +604,375 @@ def test_an_output_whose_folder_takes_no_new_file_is_written_in_place(work):
     finally:
         os.chmod(folder, 0o755)
         shutil.rmtree(open_work)
+
+
+# What a replacement must keep of the old file: content aside, all that
+# stat, the ACL and the extended attributes tell of it.
+def kept(path):
+    info = os.stat(path)
+    acl = subprocess.run(["getfacl", "-cp", str(path)], capture_output=True).stdout
+    attributes = subprocess.run(["getfattr", "-d", "-m", "-", "--absolute-names", str(path)],
+                                capture_output=True).stdout
+    return (info.st_mode, info.st_uid, info.st_gid, acl, attributes)
+
+
+def kept_tools():
+    need("getfacl")
+    need("setfacl")
+    need("getfattr")
+    need("setfattr")
+
+
+def needs_root():
+    if os.geteuid() != 0:
+        pytest.skip("runs programs as other users, which needs root")
+    need("setpriv")
+
+
+@pytest.fixture
+def shared(tmp_path):
+    """A folder every user may reach and read (the test's own are not),
+    holding the example text as in.txt."""
+    import shutil
+    import tempfile
+    folder = type(tmp_path)(tempfile.mkdtemp(prefix="txt2-shared-"))
+    os.chmod(folder, 0o755)
+    (folder / "in.txt").write_bytes(EXAMPLE)
+    os.chmod(folder / "in.txt", 0o644)
+    yield folder
+    subprocess.run(["chattr", "-R", "-a", str(folder)], capture_output=True)
+    for root, dirs, _ in os.walk(folder):
+        for d in dirs:
+            os.chmod(os.path.join(root, d), 0o755)
+    shutil.rmtree(folder)
+
+
+def as_user(uid, command, groups=()):
+    """COMMAND run as user UID (its group the same number) and GROUPS."""
+    group_list = ",".join(str(g) for g in groups)
+    return ["setpriv", f"--reuid={uid}", f"--regid={uid}",
+            f"--groups={group_list}" if groups else "--clear-groups", *command]
+
+
+def run_as(uid, name, *args, cwd, groups=()):
+    return subprocess.run(as_user(uid, [program(name), *args], groups), cwd=cwd,
+                          capture_output=True, stdin=subprocess.DEVNULL, start_new_session=True,
+                          timeout=60)
+
+
+def hidden_name_open(command, cwd):
+    """Which openat of a run makes the new file (strace's `when` for it)."""
+    lines = [line for line in traced("openat", command, cwd) if "openat(" in line]
+    made = [n for n, line in enumerate(lines, 1) if "O_EXCL" in line]
+    assert made, lines
+    return made[0]
+
+
+CANNOT_MAKE = ["EIO", "ENOSPC", "EDQUOT", "EMFILE", "ENFILE", "ENAMETOOLONG", "EROFS", "EACCES",
+               "EPERM", "ENOENT", "ELOOP", "EINVAL", "EOPNOTSUPP"]
+
+
+@pytest.mark.parametrize("error", CANNOT_MAKE)
+def test_a_new_file_that_cannot_be_made_keeps_an_existing_output_exactly(work, error):
+    # Whatever keeps the new file from being made, the old output is never
+    # written in place instead: the run ends, and a second run the same.
+    need("strace")
+    (work / "in.txt").write_bytes(SEVERAL_BLOCKS * 20)
+    (work / "OUT").write_bytes(OLD)
+    command = [program("txt2bat"), "in.txt", "OUT"]
+    when = hidden_name_open(command, work)
+    (work / "OUT").write_bytes(OLD)
+    for _ in range(2):
+        r = strace("-e", "trace=openat", "-e", f"inject=openat:error={error}:when={when}",
+                   *command, cwd=work)
+        assert r.returncode not in (0, 255), r.stderr
+        assert b"pomyslnie" not in r.stderr
+        assert (work / "OUT").read_bytes() == OLD
+        assert new_files(work, "in.txt", "OUT") == []
+
+
+@pytest.mark.parametrize("name", FOUR)
+@pytest.mark.parametrize("limits", ["ulimit -n 5", "ulimit -n 5; ulimit -f 200"])
+def test_descriptors_used_up_keep_an_existing_output_exactly(work, name, limits):
+    (work / "in.txt").write_bytes(b"x" * 300000 if name != "txt2com" else SEVERAL_BLOCKS)
+    (work / "OUT").write_bytes(OLD)
+    for _ in range(2):
+        # Redirections without exec: bash needs spare descriptors for them.
+        r = subprocess.run(["bash", "-c", f"{limits}; {program(name)} in.txt OUT "
+                            f"{' '.join(pause(name))} </dev/null"], cwd=work,
+                           capture_output=True, timeout=60, start_new_session=True)
+        assert r.returncode == 4, r.stderr
+        assert (work / "OUT").read_bytes() == OLD
+        assert new_files(work, "in.txt", "OUT") == []
+
+
+def decorated_output(path, mode=0o640):
+    """An old output with an ACL naming another user and a user attribute."""
+    path.write_bytes(OLD)
+    os.chmod(path, mode)
+    subprocess.run(["setfacl", "-m", "u:65534:rw-,g::r--", str(path)], check=True)
+    subprocess.run(["setfattr", "-n", "user.note", "-v", "kept", str(path)], check=True)
+
+
+# Every call by which the new file is made and given what the old one had,
+# each failing in turn.
+REPLACEMENT_CALLS = ["faccessat2", "statx", "openat", "fchown", "flistxattr", "fgetxattr",
+                     "fsetxattr", "fremovexattr", "fchmod", "close", "renameat", "unlinkat",
+                     "readlink"]
+
+
+@pytest.mark.parametrize("owner", [None, 4242], ids=["own file", "another user's file"])
+@pytest.mark.parametrize("error", ["EIO", "ENOSPC", "EPERM", "EACCES"])
+@pytest.mark.parametrize("call", REPLACEMENT_CALLS)
+def test_each_call_of_the_replacement_failing_loses_nothing_of_the_old_file(work, call, error,
+                                                                             owner):
+    # The run completes with everything the old file had, written in place
+    # where the system refused something the new file needed; or it ends
+    # with the old file as it was. Never a file left beside it, but where
+    # a removal failed, and then the run does not end with 0.
+    need("strace")
+    kept_tools()
+    (work / "in.txt").write_bytes(SEVERAL_BLOCKS)
+    expected = reference("txt2bat", SEVERAL_BLOCKS, work / "ref")
+    # A folder's default ACL, which a new file there would get.
+    subprocess.run(["setfacl", "-d", "-m", "u:65534:rwx", str(work)], check=True)
+    def old_output():
+        decorated_output(work / "OUT")
+        if owner is not None:
+            # Root gives a file of another user's back to that user.
+            needs_root()
+            os.chown(work / "OUT", owner, owner + 1)
+            os.chmod(work / "OUT", 0o2640)
+    old_output()
+    before = kept(work / "OUT")
+    command = [program("txt2bat"), "in.txt", "OUT"]
+    calls = sum(1 for line in traced(call, command, work) if f"{call}(" in line)
+    for when in range(1, calls + 1):
+        old_output()
+        r = strace("-e", f"trace={call}", "-e", f"inject={call}:error={error}:when={when}",
+                   *command, cwd=work)
+        left = (work / "OUT").read_bytes()
+        assert kept(work / "OUT") == before, (when, r.stderr)
+        if r.returncode == 0:
+            assert left == expected, when
+            assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n")
+        else:
+            assert left == OLD, when
+            assert b"pomyslnie" not in r.stderr
+        if call != "unlinkat" or r.returncode == 0:
+            assert new_files(work, "in.txt", "OUT", "ref") == [], (when, r.returncode)
+        for name in new_files(work, "in.txt", "OUT", "ref"):
+            os.unlink(work / name)
+
+
+def test_an_acl_and_user_attributes_are_carried_over_and_no_default_acl_added(work):
+    kept_tools()
+    subprocess.run(["setfacl", "-d", "-m", "u:65534:rwx", str(work)], check=True)
+    decorated_output(work / "OUT")
+    (work / "PLAIN").write_bytes(OLD)
+    subprocess.run(["setfacl", "-b", str(work / "PLAIN")], check=True)
+    os.chmod(work / "PLAIN", 0o600)
+    expected = reference("txt2bat", EXAMPLE, work / "ref")
+    for name in ["OUT", "PLAIN"]:
+        before, inode = kept(work / name), os.stat(work / name).st_ino
+        r = run("txt2bat", "in.txt", name, cwd=work)
+        assert r.returncode == 0
+        assert (work / name).read_bytes() == expected
+        assert os.stat(work / name).st_ino != inode  # replaced by a new file
+        assert kept(work / name) == before, name
+
+
+def test_the_owner_keeps_acl_attributes_and_set_id_bits_when_replacing(shared):
+    # As a user who owns the file and its folder: the kernel clears set-id
+    # bits at a write of theirs, so they are given once more after it.
+    needs_root()
+    kept_tools()
+    user = 4242
+    os.chown(shared, user, user)
+    expected = reference("txt2bat", EXAMPLE, shared / "ref")
+    cases = {"suid": 0o4755, "sgid": 0o2750, "both": 0o6711, "sticky": 0o1644, "acl": 0o640}
+    for name, mode in cases.items():
+        path = shared / name
+        if name == "acl":
+            decorated_output(path)
+        else:
+            path.write_bytes(OLD)
+        os.chown(path, user, user)
+        os.chmod(path, mode)
+        before, inode = kept(path), os.stat(path).st_ino
+        r = run_as(user, "txt2bat", "in.txt", name, cwd=shared)
+        assert r.returncode == 0, r.stderr
+        assert path.read_bytes() == expected
+        assert os.stat(path).st_ino != inode, name
+        assert kept(path) == before, name
+    assert new_files(shared, "in.txt", "ref", *cases) == []
+
+
+def test_root_keeps_another_users_owner_group_and_set_id_bits(work):
+    needs_root()
+    kept_tools()
+    decorated_output(work / "OUT", 0o6750)
+    os.chown(work / "OUT", 4242, 4343)
+    os.chmod(work / "OUT", 0o6750)
+    before, inode = kept(work / "OUT"), os.stat(work / "OUT").st_ino
+    r = run("txt2bat", "in.txt", "OUT", cwd=work)
+    assert r.returncode == 0
+    assert os.stat(work / "OUT").st_ino != inode
+    assert kept(work / "OUT") == before
+
+
+def test_a_file_that_cannot_be_given_back_exactly_is_written_in_place(shared):
+    # Someone else's file, written by a member of its group; the owner's
+    # own file in a group the owner is not in; a file in a sticky folder
+    # of another user's; a file in an append-only folder. Each is updated
+    # where it is, and no user or group gains any access.
+    needs_root()
+    kept_tools()
+    user, group = 4242, 4343
+    expected = reference("txt2bat", EXAMPLE, shared / "ref")
+    (shared / "mine").mkdir()
+    os.chown(shared / "mine", user, user)
+    (shared / "sticky").mkdir()
+    os.chmod(shared / "sticky", 0o1777)
+    cases = [
+        # (folder, owner, group, mode, who runs, their groups)
+        ("mine", 65534, group, 0o660, user, [group]),
+        ("mine", user, group, 0o640, user, []),
+        ("sticky", 4444, 4444, 0o666, user, []),
+    ]
+    for number, (folder, owner, file_group, mode, runner, groups) in enumerate(cases):
+        path = shared / folder / f"out{number}"
+        path.write_bytes(OLD)
+        os.chown(path, owner, file_group)
+        os.chmod(path, mode)
+        before, inode = kept(path), os.stat(path).st_ino
+        r = run_as(runner, "txt2bat", "../in.txt", path.name, cwd=shared / folder, groups=groups)
+        assert r.returncode == 0, (number, r.stderr)
+        assert path.read_bytes() == expected, number
+        assert (os.stat(path).st_ino, kept(path)) == (inode, before), number
+    assert sorted(os.listdir(shared / "mine")) == ["out0", "out1"]
+    assert os.listdir(shared / "sticky") == ["out2"]
+    # An append-only folder takes the new file but no rename and no removal.
+    (shared / "append").mkdir()
+    (shared / "append" / "OUT").write_bytes(OLD)
+    if subprocess.run(["chattr", "+a", str(shared / "append")],
+                      capture_output=True).returncode != 0:
+        return  # a file system without the attribute
+    inode = os.stat(shared / "append" / "OUT").st_ino
+    r = run("txt2bat", "../in.txt", "OUT", cwd=shared / "append")
+    assert r.returncode == 0, r.stderr
+    assert (shared / "append" / "OUT").read_bytes() == expected
+    assert os.stat(shared / "append" / "OUT").st_ino == inode
+    assert os.listdir(shared / "append") == ["OUT"]
+
+
+@pytest.mark.parametrize("where", ["second hard link", "folder taking no new file"])
+def test_ctrl_c_before_the_first_block_leaves_an_output_in_place_as_it_was(shared, where):
+    # The text comes through a pipe; Ctrl-C comes while it is read, with
+    # more than a block of the output waiting: not a byte of it is written.
+    old = b"o" * 500
+    (shared / "fixed").mkdir()
+    out = shared / "fixed" / "out.bat"
+    out.write_bytes(old)
+    command = [program("txt2bat"), "", str(out)]
+    if where == "second hard link":
+        os.link(out, shared / "fixed" / "other")
+    else:
+        needs_root()
+        os.chmod(out, 0o666)
+        os.chmod(shared / "fixed", 0o555)
+        command = as_user(4242, command)
+    p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, start_new_session=True)
+    p.stdin.write(b"a line of the text\r\n" * 200)
+    p.stdin.flush()
+    time.sleep(0.5)
+    p.send_signal(signal.SIGINT)
+    p.communicate(timeout=20)
+    assert p.returncode == -signal.SIGINT
+    assert out.read_bytes() == old
+
+
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_one_fifo_as_text_and_output_is_refused_with_5(work, name):
+    os.mkfifo(work / "ff")
+    r = run(name, "ff", "ff", *pause(name), cwd=work, timeout=20)
+    assert r.returncode == 5
+    assert b"Blad dysku lub plik ff jest otwarty przez inny program" in r.stderr
+    assert sorted(os.listdir(work)) == ["ff", "in.txt"]
+
+
+def test_a_fifo_text_still_waits_for_its_writer(work):
+    os.mkfifo(work / "ff")
+    p = start("txt2bat", "ff", "out.bat", cwd=work)
+    time.sleep(0.5)
+    assert p.poll() is None  # waiting for a writer
+    with open(work / "ff", "wb") as f:
+        f.write(EXAMPLE)
+    p.communicate(timeout=20)
+    assert p.returncode == 0
+    assert (work / "out.bat").read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+
+
+@pytest.mark.parametrize("error, code", [("EIO", 162), ("ENOMEM", 8), ("EACCES", 5)])
+@pytest.mark.parametrize("target", ["old.bat", "missing.bat"])
+def test_a_link_that_cannot_be_read_stays_a_link(work, target, error, code):
+    need("strace")
+    if target == "old.bat":
+        (work / target).write_bytes(OLD)
+    os.symlink(target, work / "out.bat")
+    r = strace("-e", f"inject=readlink:error={error}", program("txt2bat"), "in.txt", "out.bat",
+               cwd=work)
+    assert r.returncode == code
+    assert os.readlink(work / "out.bat") == target
+    assert (work / "old.bat").exists() == (target == "old.bat")
+    if target == "old.bat":
+        assert (work / "old.bat").read_bytes() == OLD
+    assert new_files(work, "in.txt", "out.bat", "old.bat") == []
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing", "new"])
+@pytest.mark.parametrize("name", FOUR)
+def test_a_failed_close_never_leaves_a_partial_last_block(work, name, existing):
+    need("strace")
+    # Several large blocks for a line converter, less for a COM program.
+    text = SEVERAL_BLOCKS * (4 if name == "txt2com" else 30)
+    (work / "in.txt").write_bytes(text)
+    expected = reference(name, text, work / "ref")
+    assert len(expected) % 128 != 0
+    command = [program(name), "in.txt", "OUT", *pause(name)]
+    calls = sum(1 for line in traced("close", command, work) if "close(" in line)
+    for error in ["EIO", "ENOSPC"]:
+        for when in range(1, calls + 1):
+            if existing:
+                (work / "OUT").write_bytes(OLD)
+            elif (work / "OUT").exists():
+                os.unlink(work / "OUT")
+            r = strace("-e", "trace=close", "-e", f"inject=close:error={error}:when={when}",
+                       *command, cwd=work)
+            check_left(work, name, existing, r.returncode, expected)
+            if r.returncode != 0:
+                assert b"pomyslnie" not in r.stderr
+
+
+def test_a_name_of_300_bytes_is_opened_whole(work):
+    folder = work / ("ą" * 100)
+    folder.mkdir()
+    text = folder / ("ż" * 60 + ".txt")
+    out = folder / ("ę" * 60 + ".bat")
+    text.write_bytes(EXAMPLE)
+    relative = os.path.relpath(text, work)
+    assert len(relative.encode()) > 300
+    r = run("txt2bat", relative, os.path.relpath(out, work), cwd=work)
+    assert r.returncode == 0, r.stderr
+    assert out.read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+
+
+def test_a_made_file_that_cannot_be_removed_is_no_success(work):
+    # txt2com opens its output a second time; the first new file cannot
+    # be removed: the run says so with the error, never with 0.
+    need("strace")
+    r = strace("-e", "inject=unlinkat:error=EIO:when=1", program("txt2com"), "in.txt", "c.com",
+               "0", cwd=work)
+    assert (r.returncode, r.stdout) == (162, runtime_error(162))
+    assert not (work / "c.com").exists()
