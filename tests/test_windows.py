@@ -717,3 +717,93 @@ def test_the_zip_is_the_same_from_the_same_sources(tmp_path, zip_contents, zone)
         assert image[header:header + 4] == b"PE\0\0"
         # None, or the one SOURCE_DATE_EPOCH gives (the stripping in cpack sets it).
         assert struct.unpack_from("<I", image, header + 8)[0] in (0, epoch), program_name
+
+
+# A small Windows program for the tests of replaced files: `hold NAME
+# SECONDS` keeps NAME open for reading as another program may (sharing
+# reading and writing, not deletion), `attributes NAME [HEX]` sets and
+# prints its attributes.
+FILE_TOOL = r"""
+#include <windows.h>
+#include <stdio.h>
+#include <wchar.h>
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && wcscmp(argv[1], L"hold") == 0) {
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    printf("held\n");
+    fflush(stdout);
+    Sleep(_wtoi(argv[3]) * 1000);
+    return 0;
+  }
+  if ((argc == 3 || argc == 4) && wcscmp(argv[1], L"attributes") == 0) {
+    if (argc == 4 && !SetFileAttributesW(argv[2], wcstoul(argv[3], NULL, 16))) return 1;
+    DWORD attributes = GetFileAttributesW(argv[2]);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 2;
+    printf("%lx\n", attributes);
+    return 0;
+  }
+  return 3;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def file_tool(tmp_path_factory):
+    compiler = "x86_64-w64-mingw32-gcc"
+    if subprocess.run(["sh", "-c", f"command -v {compiler}"], capture_output=True).returncode:
+        pytest.fail(f"{compiler} is not installed")
+    folder = tmp_path_factory.mktemp("file-tool")
+    (folder / "tool.c").write_text(FILE_TOOL)
+    subprocess.run([compiler, "-municode", "-static", "-o", str(folder / "tool.exe"),
+                    str(folder / "tool.c")], check=True, capture_output=True)
+    return str(folder / "tool.exe")
+
+
+def test_a_replaced_file_keeps_its_attributes_and_a_link_stays_a_link(tmp_path, file_tool):
+    (tmp_path / "in.txt").write_bytes(EXAMPLE)
+    (tmp_path / "hidden.bat").write_bytes(b"old\r\n")
+    (tmp_path / "target.bat").write_bytes(b"old\r\n")
+    os.symlink("target.bat", tmp_path / "link.bat")
+    hidden_system = "6"
+    r = subprocess.run(["wine", file_tool, "attributes", "hidden.bat", hidden_system],
+                       cwd=tmp_path, capture_output=True, timeout=120)
+    attributes = r.stdout.split()[-1]
+    assert int(attributes, 16) & 6 == 6
+    expected = outcome([program("txt2bat"), "in.txt", "out.bat"], tmp_path, None)
+    for name in ["hidden.bat", "link.bat"]:
+        r = subprocess.run(["wine", exe("txt2bat"), "in.txt", name], cwd=tmp_path,
+                           capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        assert r.returncode == 0, r.stderr
+    assert (tmp_path / "hidden.bat").read_bytes() == expected["files"]["out.bat"]
+    r = subprocess.run(["wine", file_tool, "attributes", "hidden.bat"], cwd=tmp_path,
+                       capture_output=True, timeout=120)
+    assert r.stdout.split()[-1] == attributes
+    assert os.readlink(tmp_path / "link.bat") == "target.bat"
+    assert (tmp_path / "target.bat").read_bytes() == expected["files"]["out.bat"]
+    assert sorted(os.listdir(tmp_path)) == ["hidden.bat", "in.txt", "link.bat", "out.bat",
+                                            "target.bat"]
+
+
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_an_output_another_program_holds_open_ends_the_run_with_32(tmp_path, file_tool, name):
+    # The reader shares writing, not deletion: the new file cannot take the
+    # name. The run ends with the sharing error before any success line,
+    # the old output kept and the new file gone.
+    (tmp_path / "in.txt").write_bytes(EXAMPLE)
+    (tmp_path / "held").write_bytes(b"old\r\n")
+    holder = subprocess.Popen(["wine", file_tool, "hold", "held", "30"], cwd=tmp_path,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    try:
+        assert holder.stdout.readline().rstrip() == b"held"
+        r = subprocess.run(["wine", exe(name), "in.txt", "held", *pause_word(name)], cwd=tmp_path,
+                           capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        assert (r.returncode, r.stdout) == (32, b"Runtime error 032 at 0000:0000.\r\n")
+        assert b"pomyslnie" not in r.stderr
+        assert (tmp_path / "held").read_bytes() == b"old\r\n"
+        assert sorted(os.listdir(tmp_path)) == ["held", "in.txt"]
+    finally:
+        holder.kill()
+        holder.wait()
