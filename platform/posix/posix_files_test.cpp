@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "platform/testing/files_contract.h"
 
@@ -102,6 +106,81 @@ TEST(PosixFileSystem, ANameOfPathMaxBytesOrMoreFailsAsTheSystemFailsIt) {
       EXPECT_EQ(files.close(handle), kOk);
     }
   }
+  std::filesystem::remove_all(folder);
+}
+
+// One FIFO as the text and the output: the text's open does not wait for
+// a writer, so the output's open finds a reader, and the two are one file.
+TEST(PosixFileSystem, OneFifoAsTextAndOutputIsOneFile) {
+  char pattern[] = "/tmp/txt2-fifo-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::string fifo = folder + "/ff";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PosixFileSystem files;
+  Handle in = -1, out = -1;
+  ASSERT_EQ(files.open_read(fifo, in), kOk);
+  bool made = true;
+  ASSERT_EQ(files.create(fifo, out, made), kOk);
+  EXPECT_FALSE(made);
+  bool same = false;
+  EXPECT_EQ(files.same_regular_file(in, out, same), kOk);
+  EXPECT_TRUE(same);
+  // Once a writer has come, the text is read as from any FIFO.
+  std::size_t written = 0;
+  const std::uint8_t bytes[] = {'a', 'b'};
+  EXPECT_EQ(files.write(out, bytes, sizeof bytes, written), kOk);
+  EXPECT_EQ(files.close(out), kOk);
+  std::uint8_t got[4];
+  std::size_t n = 0;
+  EXPECT_EQ(files.read(in, got, sizeof got, n), kOk);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(files.read(in, got, sizeof got, n), kOk);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(files.close(in), kOk);
+  std::filesystem::remove_all(folder);
+}
+
+// A replacing file takes the old one's mode, set-id bits included, and its
+// user attributes, and it has none the old one had not.
+TEST(PosixFileSystem, AReplacingFileCarriesModeAndAttributes) {
+  char pattern[] = "/tmp/txt2-carry-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::string name = folder + "/old";
+  std::ofstream(name, std::ios::binary) << "old";
+  ASSERT_EQ(::chmod(name.c_str(), 06751), 0);
+  if (::setxattr(name.c_str(), "user.note", "kept", 4, 0) != 0) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "no user attributes here";
+  }
+  struct stat before;
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  PosixFileSystem files;
+  Handle out = -1;
+  bool made = false;
+  ASSERT_EQ(files.create(name, out, made), kOk);
+  ASSERT_TRUE(made);
+  std::size_t written = 0;
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  EXPECT_EQ(files.write(out, bytes, sizeof bytes, written), kOk);
+  EXPECT_EQ(files.close(out), kOk);
+  EXPECT_EQ(files.put_output_in_place(), kOk);
+  struct stat after;
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  char value[8] = {};
+  EXPECT_EQ(::getxattr(name.c_str(), "user.note", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  // The system's own labels (security.*) aside.
+  char names[1024];
+  ssize_t size = ::listxattr(name.c_str(), names, sizeof names);
+  std::string others;
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    if (std::string_view(names + at).substr(0, 9) != "security.") others += names + at;
+  }
+  EXPECT_EQ(others, "user.note");
   std::filesystem::remove_all(folder);
 }
 

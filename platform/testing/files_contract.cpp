@@ -203,6 +203,19 @@ void check_ends(FilesWorld& world) {
     // Released already where the system needs that to rename or remove it.
     if (c.end != End::kComplete) static_cast<void>(files.close(out));
   }
+  // Closed whole, then ended early (a failure after the close): every
+  // byte written stays, a last block in part too.
+  {
+    std::string name = world.missing_file();
+    Handle out = -1;
+    bool made = false;
+    ASSERT_EQ(files.create(name, out, made), kOk);
+    std::size_t written = 0;
+    EXPECT_EQ(write_all(files, out, kBlockAndMore, written), kOk);
+    EXPECT_EQ(files.close(out), kOk);
+    files.keep_written_output();
+    EXPECT_EQ(contents_of(files, name), kBlockAndMore);
+  }
   // A second create of the name removes the first one's new file.
   std::string name = world.missing_file();
   std::size_t before = world.names();
