@@ -1,10 +1,8 @@
 #include "platform/posix/new_output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +14,16 @@
 #include <cstring>
 
 #include "platform/posix/posix_io.h"
+
+// Extended attributes (and the access lists kept in them) where the system
+// has Linux's calls for them; elsewhere a file has none to carry.
+#if defined(__linux__) && __has_include(<sys/xattr.h>)
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#define TXT2_ATTRIBUTES 1
+#else
+#define TXT2_ATTRIBUTES 0
+#endif
 
 namespace txt2 {
 namespace {
@@ -99,7 +107,7 @@ int folder_takes_replacement(int folder, const struct stat& replaced, bool& take
   do result = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS);
   while (result != 0 && errno == EINTR);
   if (result != 0) return errno == EACCES || errno == EPERM || errno == EROFS ? 0 : errno;
-#ifdef STATX_ATTR_APPEND
+#if TXT2_ATTRIBUTES && defined(STATX_ATTR_APPEND)
   struct statx about {};
   do result = ::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &about);
   while (result != 0 && errno == EINTR);
@@ -122,12 +130,19 @@ int folder_takes_replacement(int folder, const struct stat& replaced, bool& take
 // `names`; `size` bytes of them. 0, or the errno.
 int list_attributes(int fd, char* names, std::size_t room, std::size_t& size) {
   size = 0;
+#if !TXT2_ATTRIBUTES
+  static_cast<void>(fd);
+  static_cast<void>(names);
+  static_cast<void>(room);
+  return 0;
+#else
   ssize_t n;
   do n = ::flistxattr(fd, names, room);
   while (n < 0 && errno == EINTR);
   if (n < 0) return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
   size = static_cast<std::size_t>(n);
   return 0;
+#endif
 }
 
 bool listed(const char* names, std::size_t size, const char* name) {
@@ -137,12 +152,42 @@ bool listed(const char* names, std::size_t size, const char* name) {
   return false;
 }
 
+#if TXT2_ATTRIBUTES
 ssize_t get_attribute(int fd, const char* name, char* value, std::size_t room) {
   ssize_t n;
   do n = ::fgetxattr(fd, name, value, room);
   while (n < 0 && errno == EINTR);
   return n;
 }
+
+int set_attribute(int fd, const char* name, const char* value, std::size_t size) {
+  int result;
+  do result = ::fsetxattr(fd, name, value, size, 0);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int remove_attribute(int fd, const char* name) {
+  int result;
+  do result = ::fremovexattr(fd, name);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+#else
+// Never called: no file lists an attribute here.
+ssize_t get_attribute(int, const char*, char*, std::size_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+int set_attribute(int, const char*, const char*, std::size_t) {
+  errno = ENOTSUP;
+  return -1;
+}
+int remove_attribute(int, const char*) {
+  errno = ENOTSUP;
+  return -1;
+}
+#endif
 
 // Room for the names of a file's attributes and one value (the system's
 // limits on both), kept off the stack.
@@ -166,7 +211,7 @@ Carried carry_over(int fd, int old_fd, const struct stat& replaced) {
     gid_t gid = made.st_gid == replaced.st_gid ? static_cast<gid_t>(-1) : replaced.st_gid;
     do result = ::fchown(fd, uid, gid);
     while (result != 0 && errno == EINTR);
-    if (result != 0) return errno == EPERM ? Carried::kNotExactly : Carried::kFailed;
+    if (result != 0) return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
   }
   // Every attribute of the old file, and none that the new one got of its
   // own (a folder's default ACL), unless it is the same.
@@ -188,16 +233,13 @@ Carried carry_over(int fd, int old_fd, const struct stat& replaced) {
       ssize_t m = get_attribute(fd, name, g_new_value, sizeof g_new_value);
       if (m == n && std::memcmp(g_value, g_new_value, static_cast<std::size_t>(n)) == 0) continue;
     }
-    do result = ::fsetxattr(fd, name, g_value, static_cast<std::size_t>(n), 0);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
+    if (set_attribute(fd, name, g_value, static_cast<std::size_t>(n)) != 0)
+      return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
   }
   for (const char* name = g_new_names; name < g_new_names + new_size;
        name += std::strlen(name) + 1) {
     if (listed(g_old_names, old_size, name)) continue;
-    do result = ::fremovexattr(fd, name);
-    while (result != 0 && errno == EINTR);
-    if (result != 0 && errno != ENODATA) {
+    if (remove_attribute(fd, name) != 0 && errno != ENODATA) {
       return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
     }
   }
