@@ -691,6 +691,23 @@ def test_a_new_file_that_cannot_be_made_keeps_an_existing_output_exactly(work, e
         assert new_files(work, "in.txt", "OUT") == []
 
 
+@pytest.mark.parametrize("error", ["EIO", "ENOSPC", "EMFILE", "EDQUOT", "ENFILE"])
+@pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
+def test_a_failure_at_any_open_keeps_an_existing_output_exactly(work, name, error):
+    need("strace")
+    (work / "in.txt").write_bytes(SEVERAL_BLOCKS)
+    expected = reference(name, SEVERAL_BLOCKS, work / "ref")
+    command = [program(name), "in.txt", "OUT", *pause(name)]
+    opens = sum(1 for line in traced("openat", command, work) if "openat(" in line)
+    for when in range(1, opens + 1):
+        for _ in range(2):
+            (work / "OUT").write_bytes(OLD)
+            r = strace("-e", "trace=openat", "-e", f"inject=openat:error={error}:when={when}",
+                       *command, cwd=work)
+            assert (work / "OUT").read_bytes() == (expected if r.returncode == 0 else OLD), when
+            assert new_files(work, "in.txt", "OUT", "ref") == [], when
+
+
 @pytest.mark.parametrize("name", FOUR)
 @pytest.mark.parametrize("limits", ["ulimit -n 5", "ulimit -n 5; ulimit -f 200"])
 def test_descriptors_used_up_keep_an_existing_output_exactly(work, name, limits):
