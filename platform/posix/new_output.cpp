@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/posix_io.h"
@@ -189,13 +190,53 @@ int remove_attribute(int, const char*) {
 }
 #endif
 
-// Room for the names of a file's attributes and one value (the system's
-// limits on both), kept off the stack.
+// Room for the names of both files' attributes and one value of each (the
+// system's limits on both), taken only for files that have attributes.
 constexpr std::size_t kAttributeRoom = 65536;
-char g_old_names[kAttributeRoom];
-char g_new_names[kAttributeRoom];
-char g_value[kAttributeRoom];
-char g_new_value[kAttributeRoom];
+struct AttributeRoom {
+  char old_names[kAttributeRoom];
+  char new_names[kAttributeRoom];
+  char value[kAttributeRoom];
+  char new_value[kAttributeRoom];
+};
+
+// Gives the new file on `fd` every attribute of the old file `old_fd`, and
+// none that the new one got of its own (a folder's default ACL), unless
+// it is the same.
+Carried carry_attributes(int fd, int old_fd, AttributeRoom& room) {
+  std::size_t old_size = 0, new_size = 0;
+  if (int error = list_attributes(old_fd, room.old_names, kAttributeRoom, old_size); error != 0) {
+    errno = error;
+    return refused(error) ? Carried::kNotExactly : Carried::kFailed;
+  }
+  if (int error = list_attributes(fd, room.new_names, kAttributeRoom, new_size); error != 0) {
+    errno = error;
+    return refused(error) ? Carried::kNotExactly : Carried::kFailed;
+  }
+  for (const char* name = room.old_names; name < room.old_names + old_size;
+       name += std::strlen(name) + 1) {
+    ssize_t n = get_attribute(old_fd, name, room.value, kAttributeRoom);
+    if (n < 0 && errno == ENODATA) continue;  // gone meanwhile
+    if (n < 0) return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
+    if (listed(room.new_names, new_size, name)) {
+      ssize_t m = get_attribute(fd, name, room.new_value, kAttributeRoom);
+      if (m == n && std::memcmp(room.value, room.new_value, static_cast<std::size_t>(n)) == 0) {
+        continue;
+      }
+    }
+    if (set_attribute(fd, name, room.value, static_cast<std::size_t>(n)) != 0) {
+      return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
+    }
+  }
+  for (const char* name = room.new_names; name < room.new_names + new_size;
+       name += std::strlen(name) + 1) {
+    if (listed(room.old_names, old_size, name)) continue;
+    if (remove_attribute(fd, name) != 0 && errno != ENODATA) {
+      return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
+    }
+  }
+  return Carried::kAll;
+}
 
 // Gives the new file on `fd` the owner, group, attributes and mode of the
 // replaced file `old_fd`, whose status is `replaced`.
@@ -213,35 +254,27 @@ Carried carry_over(int fd, int old_fd, const struct stat& replaced) {
     while (result != 0 && errno == EINTR);
     if (result != 0) return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
   }
-  // Every attribute of the old file, and none that the new one got of its
-  // own (a folder's default ACL), unless it is the same.
+  // Most files have no attribute: asked first, without room for them.
   std::size_t old_size = 0, new_size = 0;
-  if (int error = list_attributes(old_fd, g_old_names, sizeof g_old_names, old_size); error != 0) {
+  if (int error = list_attributes(old_fd, nullptr, 0, old_size); error != 0) {
     errno = error;
     return refused(error) ? Carried::kNotExactly : Carried::kFailed;
   }
-  if (int error = list_attributes(fd, g_new_names, sizeof g_new_names, new_size); error != 0) {
+  if (int error = list_attributes(fd, nullptr, 0, new_size); error != 0) {
     errno = error;
     return refused(error) ? Carried::kNotExactly : Carried::kFailed;
   }
-  for (const char* name = g_old_names; name < g_old_names + old_size;
-       name += std::strlen(name) + 1) {
-    ssize_t n = get_attribute(old_fd, name, g_value, sizeof g_value);
-    if (n < 0 && errno == ENODATA) continue;  // gone meanwhile
-    if (n < 0) return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
-    if (listed(g_new_names, new_size, name)) {
-      ssize_t m = get_attribute(fd, name, g_new_value, sizeof g_new_value);
-      if (m == n && std::memcmp(g_value, g_new_value, static_cast<std::size_t>(n)) == 0) continue;
+  if (old_size > 0 || new_size > 0) {
+    auto* room = static_cast<AttributeRoom*>(std::malloc(sizeof(AttributeRoom)));
+    if (room == nullptr) {
+      errno = ENOMEM;
+      return Carried::kFailed;
     }
-    if (set_attribute(fd, name, g_value, static_cast<std::size_t>(n)) != 0)
-      return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
-  }
-  for (const char* name = g_new_names; name < g_new_names + new_size;
-       name += std::strlen(name) + 1) {
-    if (listed(g_old_names, old_size, name)) continue;
-    if (remove_attribute(fd, name) != 0 && errno != ENODATA) {
-      return refused(errno) ? Carried::kNotExactly : Carried::kFailed;
-    }
+    Carried carried = carry_attributes(fd, old_fd, *room);
+    int saved = errno;
+    std::free(room);
+    errno = saved;
+    if (carried != Carried::kAll) return carried;
   }
   // The mode last, an ACL's mask with it; set-id bits are given once more
   // after the last write, which clears them. A bit the system will not
