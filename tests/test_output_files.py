@@ -640,7 +640,8 @@ def shared(tmp_path):
     (folder / "in.txt").write_bytes(EXAMPLE)
     os.chmod(folder / "in.txt", 0o644)
     yield folder
-    subprocess.run(["chattr", "-R", "-a", str(folder)], capture_output=True)
+    if shutil.which("chattr"):
+        subprocess.run(["chattr", "-R", "-a", str(folder)], capture_output=True)
     for root, dirs, _ in os.walk(folder):
         for d in dirs:
             os.chmod(os.path.join(root, d), 0o755)
@@ -872,6 +873,7 @@ def test_a_file_that_cannot_be_given_back_exactly_is_written_in_place(shared):
     # An append-only folder takes the new file but no rename and no removal.
     (shared / "append").mkdir()
     (shared / "append" / "OUT").write_bytes(OLD)
+    need("chattr")
     if subprocess.run(["chattr", "+a", str(shared / "append")],
                       capture_output=True).returncode != 0:
         return  # a file system without the attribute
