@@ -20,7 +20,7 @@ constexpr Cause kCauses[] = {
     {kInsufficientMemory, "Brak pamieci albo strony kodowej w systemie"},
     {kInvalidData, "Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage"},
     {kUnknownFailure, "Blad systemu, ktory nie ma numeru w DOS"},
-    {kClosedPipe, "Potok jest zamkniety: program, ktory czytal wynik, skonczyl prace"},
+    {kClosedPipe, "Potok jest zamkniety albo plik jest otwarty przez inny program"},
     {kDiskWriteError, "Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)"},
     {kFileNotOpen, "Plik nie jest otwarty"},
     {kNotOpenForInput, "Plik nie jest otwarty do czytania"},

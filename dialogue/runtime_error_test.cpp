@@ -19,7 +19,7 @@ TEST(RuntimeError, ThreeDigitsWithLeadingZerosAndTheNumberAsExitCode) {
            "Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage\r\n"},
       {31, "Runtime error 031 at 0000:0000.\r\nBlad systemu, ktory nie ma numeru w DOS\r\n"},
       {32, "Runtime error 032 at 0000:0000.\r\n"
-           "Potok jest zamkniety: program, ktory czytal wynik, skonczyl prace\r\n"},
+           "Potok jest zamkniety albo plik jest otwarty przez inny program\r\n"},
       {101, "Runtime error 101 at 0000:0000.\r\n"
             "Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)\r\n"},
       {104, "Runtime error 104 at 0000:0000.\r\nPlik nie jest otwarty do czytania\r\n"},
@@ -45,7 +45,7 @@ TEST(RuntimeError, GoesToTheStandardErrorWhenTheStandardOutputFails) {
   EXPECT_EQ(fake.process.standard_output, "");
   EXPECT_EQ(fake.process.standard_error,
             "Runtime error 032 at 0000:0000.\r\n"
-            "Potok jest zamkniety: program, ktory czytal wynik, skonczyl prace\r\n");
+            "Potok jest zamkniety albo plik jest otwarty przez inny program\r\n");
 }
 
 TEST(RuntimeError, TheCauseGivenTakesThePlaceOfTheNumbersOwnWords) {

@@ -126,7 +126,7 @@ RUNTIME_CAUSES = {
     8: b"Brak pamieci albo strony kodowej w systemie",
     13: b"Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage",
     31: b"Blad systemu, ktory nie ma numeru w DOS",
-    32: b"Potok jest zamkniety: program, ktory czytal wynik, skonczyl prace",
+    32: b"Potok jest zamkniety albo plik jest otwarty przez inny program",
     101: b"Dysk jest pelny (albo plik przekroczyl limit rozmiaru, ulimit -f)",
     150: b"Dysk jest tylko do odczytu",
     152: b"Naped nie jest gotowy",
