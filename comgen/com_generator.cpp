@@ -100,8 +100,7 @@ void sound_alarm(Platform& platform) {
 ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
                             TextInput& keyboard) {
   using Kind = ComEnd::Kind;
-  if (files.output.handle == platform.files.standard_output_handle() &&
-      platform.files.is_terminal(files.output.handle)) {
+  if (platform.files.is_terminal(files.output.handle)) {
     files.output.abandon();
     set_text_color(platform, kFailureColor);
     show_line(platform, kNotToTerminal);

@@ -399,7 +399,8 @@ def test_c1_controls_typed_at_a_prompt_are_not_echoed(work):
     assert os.path.exists(os.path.join(bytes(work), b"o\xc2\x9b2Jut\x9b.bat"))
 
 
-@pytest.mark.parametrize("where", ["-", ""], ids=["dash", "empty name"])
+@pytest.mark.parametrize("where", ["-", "", "/dev/stdout", "/dev/tty"],
+                         ids=["dash", "empty name", "stdout by name", "tty by name"])
 def test_txt2com_refuses_a_terminal_as_its_output(work, where):
     t = Terminal(work, script(f"txt2com in.txt '{where}' 0"))
     t.wait_for("rc=")
