@@ -6,8 +6,24 @@ namespace {
 constexpr std::string_view kCodePageOption = "--codepage";
 constexpr unsigned kMaxCodePage = 65535;
 
-// A code page number: 1 to 65535 in decimal digits; 0 for anything else.
+// Mazovia, the code page of Polish DOS before 852, by its name in any case.
+constexpr std::string_view kMazoviaName = "mazovia";
+constexpr unsigned kMazovia = 667;
+
+bool is_mazovia(std::string_view value) {
+  if (value.size() != kMazoviaName.size()) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kMazoviaName[i]) return false;
+  }
+  return true;
+}
+
+// A code page number: 1 to 65535 in decimal digits, or Mazovia's name; 0
+// for anything else.
 unsigned code_page_number(std::string_view value) {
+  if (is_mazovia(value)) return kMazovia;
   if (value.empty() || value.size() > 5) return 0;
   unsigned number = 0;
   for (char c : value) {
@@ -37,7 +53,7 @@ std::string_view word_at(const char* const* argv, int i) {
 constexpr OptionSpec kOptions[] = {
     {kCodePageOption, "", "codepage", "N",
      "tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
-     "polskie litery), 437, 850, 866 i inne jednobajtowe",
+     "polskie litery), 667 lub mazovia (Mazovia), 437, 866 i inne",
      OptionAction::kCodePage},
     {"--exact", "", "exact", "", "plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala",
      OptionAction::kExact},

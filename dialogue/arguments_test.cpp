@@ -54,6 +54,7 @@ TEST(Arguments, OnWindowsSlashSpellsAKnownOptionAndSlashQuestionMarkIsTheHelp) {
       {{"a.txt", "/codepage:852"}, Request::kConvert, 852, false, {"a.txt"}},
       {{"/codepage=437", "a.txt"}, Request::kConvert, 437, false, {"a.txt"}},
       {{"/CodePage", "866", "a.txt"}, Request::kConvert, 866, false, {"a.txt"}},
+      {{"/codepage:Mazovia", "a.txt"}, Request::kConvert, 667, false, {"a.txt"}},
       {{"a.txt", "/?"}, Request::kHelp, 0, false, {}},
       {{"--exact", "/?"}, Request::kHelp, 0, true, {}},
       {{"/?", "a.txt", "b.bat"}, Request::kHelp, 0, false, {}},
@@ -106,6 +107,9 @@ TEST(Arguments, OptionsComeBeforeOrAfterTheNames) {
       {{"--codepage=852", "a", "b"}, Request::kConvert, 852, false, {"a", "b"}},
       {{"--codepage", "437", "a"}, Request::kConvert, 437, false, {"a"}},
       {{"--codepage=852", "--codepage=866"}, Request::kConvert, 866, false, {}},
+      // Mazovia by its name, in any case.
+      {{"--codepage=mazovia", "a"}, Request::kConvert, 667, false, {"a"}},
+      {{"--codepage", "MAZOVIA", "a"}, Request::kConvert, 667, false, {"a"}},
       {{"--", "--help", "-x"}, Request::kConvert, 0, false, {"--help", "-x"}},
       {{"--codepage=850", "--", "--", "b"}, Request::kConvert, 850, false, {"--", "b"}},
       // After the first name the known options are options; other words are names.
@@ -206,6 +210,8 @@ TEST(Arguments, UnknownOptionsAndCodePagesAreRefused) {
       {{"--codepage=-852"}, Refusal::kUnknownCodePage, "-852"},
       {{"--codepage=65536"}, Refusal::kUnknownCodePage, "65536"},
       {{"--codepage=99999999999"}, Refusal::kUnknownCodePage, "99999999999"},
+      {{"--codepage=mazowia"}, Refusal::kUnknownCodePage, "mazowia"},
+      {{"--codepage=mazovia1"}, Refusal::kUnknownCodePage, "mazovia1"},
   };
   for (const Case& c : cases) {
     Arguments a = parse(c.words);

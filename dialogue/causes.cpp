@@ -17,7 +17,7 @@ constexpr Cause kCauses[] = {
     {kAccessDenied, "Brak dostepu do pliku"},
     {kInvalidHandle, "Standardowe wejscie lub wyjscie jest zamkniete (program uruchomiono bez "
                      "niego)"},
-    {kInsufficientMemory, "Brak pamieci albo strony kodowej w systemie"},
+    {kInsufficientMemory, "Brak pamieci"},
     {kInvalidData, "Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage"},
     {kUnknownFailure, "Blad systemu, ktory nie ma numeru w DOS"},
     {kClosedPipe, "Potok jest zamkniety albo plik jest otwarty przez inny program"},

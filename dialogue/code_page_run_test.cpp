@@ -21,10 +21,6 @@ struct ConvertedRun {
   int code = -1;
   std::string written;
   ConvertedRun(std::vector<const char*> words, const std::string& text) {
-    fake.code_pages.tables[852] = FakeCodePages::polish_852();
-    // A code page the system knows that is not one of DOS (EBCDIC).
-    fake.code_pages.tables[37] = FakeCodePages::polish_852();
-    fake.code_pages.tables[37]['A'] = 0xC1;
     fake.files.files["in.txt"] = text;
     words.insert(words.begin(), "txt2tst");
     code = run_program(fake.platform, kTwoNameConverter,
@@ -61,7 +57,6 @@ TEST(CodePageRun, NoWarningWithoutReplacementsAndNoTablesWithoutTheOption) {
   EXPECT_EQ(with.fake.console.screen.find("Uwaga"), std::string::npos);
   ConvertedRun without({"in.txt", "out"}, kPangram + "\x80");
   EXPECT_EQ(without.written, kPangram + "\x80\r\n");
-  EXPECT_EQ(without.fake.code_pages.calls, 0);
 }
 
 // A text read as it is that holds letters written in UTF-8 is told to be
@@ -115,28 +110,33 @@ TEST(CodePageRun, ACodePageOffTheListIsRefusedBeforeAnythingHappens) {
   }
 }
 
-TEST(CodePageRun, AListedCodePageTheSystemCannotGiveEndsWith8BeforeAnythingHappens) {
-  ConvertedRun r({"--codepage", "866", "in.txt", "out"}, "x");
-  EXPECT_EQ(r.code, 8);
-  EXPECT_EQ(r.fake.process.standard_output,
-            "Runtime error 008 at 0000:0000.\r\nBrak pamieci albo strony kodowej w systemie\r\n");
-  EXPECT_EQ(r.fake.process.standard_error, "");
-  EXPECT_EQ(r.fake.console.screen, "");
-  EXPECT_EQ(r.fake.files.opens + r.fake.files.creates, 0);
-}
-
-TEST(CodePageRun, ANumberOffTheDosListIsRefusedWithoutAskingTheSystem) {
-  // Whatever tables a system has beyond DOS's, such as Windows' 1250.
-  for (const char* number : {"1250", "1", "65001"}) {
+TEST(CodePageRun, ANumberOffTheDosListIsRefusedBeforeAnythingHappens) {
+  // Whatever tables a system has beyond DOS's, such as Windows' 1250, and
+  // FreeDOS's 991, which is not Mazovia.
+  for (const char* number : {"1250", "1", "65001", "991"}) {
     FakePlatform fake;
-    fake.code_pages.tables[static_cast<unsigned>(std::stoul(number))] = FakeCodePages::polish_852();
     const char* words[] = {"txt2tst", "--codepage", number, "in.txt", "out"};
     int code = run_program(fake.platform, kTwoNameConverter, arguments_from(5, words),
                            [](ConversionFiles&, TextInput&) { return kOk; });
     EXPECT_EQ(code, 1) << number;
-    EXPECT_EQ(fake.code_pages.calls, 0) << number;
-    EXPECT_EQ(fake.console.screen, "");
+    EXPECT_EQ(fake.console.screen, "") << number;
+    EXPECT_EQ(fake.files.opens + fake.files.creates, 0) << number;
   }
+}
+
+TEST(CodePageRun, MazoviaHasItsNumberAndItsName) {
+  // Its Polish letters, one of 437's block graphics and 790's quotes.
+  const std::string text = kPangram + " ▒ „x”";
+  const std::string pangram667 = "Za\xA7\xA2\x92\x8D g\x91\x9El\x86 ja\xA6\xA4";
+  for (const char* option : {"--codepage=667", "--codepage=mazovia", "--codepage=MAZOVIA"}) {
+    ConvertedRun r({option, "in.txt", "out"}, text);
+    EXPECT_EQ(r.code, 0) << option;
+    EXPECT_EQ(r.written, pangram667 + " \xB1 \"x\"\r\n") << option;
+  }
+  ConvertedRun r({"--codepage=790", "in.txt", "out"}, text + " ¥");
+  EXPECT_EQ(r.written, pangram667 + " \xB1 \x9Dx\xA9 ?\r\n");
+  EXPECT_TRUE(r.fake.console.screen.ends_with(
+      "\r\nUwaga: 1 znak bez odpowiednika w stronie kodowej 790 zastapiono znakiem ?\r\n"));
 }
 
 }  // namespace

@@ -28,22 +28,6 @@ void end_without_memory() {
   g_platform->process.exit(kInsufficientMemory);
 }
 
-// The way from UTF-8 to code page `number`: `known` is false when it is no
-// DOS code page of the list. The list is fixed and checked first, so a
-// listed page that the system cannot give (it has no such table, or could
-// not load it) is a failure of the run, not of the command line: the error
-// the system met, or 8.
-ErrorNumber prepare_code_page(Platform& platform, unsigned number, CodePage& page, bool& known) {
-  known = is_dos_code_page(number);
-  if (!known) return kOk;
-  CodePageTable table;
-  bool given = false;
-  if (ErrorNumber error = platform.code_pages.table(number, table, given); error != kOk) {
-    return error;
-  }
-  return given && make_code_page(number, table, page) ? kOk : kInsufficientMemory;
-}
-
 // The error that ends the run in words: what the conversion told of it, or
 // for a text that is not UTF-8 the line where it stops being so; empty for
 // the error number's own words.
@@ -79,17 +63,17 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
   TextDecoder decoder;
   ConversionFiles files;
   if (arguments.code_page != 0) {
-    bool known = false;
-    if (ErrorNumber e = prepare_code_page(platform, arguments.code_page, page, known); e != kOk) {
-      return report_runtime_error(platform, e);
-    }
-    if (!known) {
+    // The list is fixed and each of its pages built in: a page off it is a
+    // refused command line, one on it always converts.
+    const DosCodePageTable* table = dos_code_page_table(arguments.code_page);
+    if (table == nullptr) {
       TextBuffer number;
       number.append_number(arguments.code_page);
       platform.process.write_standard_error(
           refusal_text(identity, Refusal::kUnknownCodePage, number));
       return kRefusedExitCode;
     }
+    make_code_page(*table, page);
     decoder.page = &page;
     files.input.decoder = &decoder;
   } else {

@@ -5,6 +5,7 @@
 #include "dialogue/testing/test_identities.h"
 #include "dialogue/usage.h"
 #include "platform/testing/fake_platform.h"
+#include "text/dos_code_pages.h"
 
 namespace txt2 {
 namespace {
@@ -65,40 +66,30 @@ TEST(Program, AWordPastTheLastNameIsRefusedBeforeAnythingIsTouched) {
   EXPECT_EQ(fake.console.screen, "");
 }
 
-TEST(Program, ACodePageTheSystemCannotGiveEndsByTheRuntimeErrorRule) {
-  static constexpr const char* kError8 =
-      "Runtime error 008 at 0000:0000.\r\nBrak pamieci albo strony kodowej w systemie\r\n";
-  struct Case {
-    const char* option;
-    ErrorNumber error;
-    int exit_code;
-    const char* standard_output;
-  } cases[] = {
-      {"--codepage=852", kInsufficientMemory, 8, kError8},
-      {"--codepage=852", kGeneralFailure, 162,
-       "Runtime error 162 at 0000:0000.\r\nBlad odczytu lub zapisu urzadzenia\r\n"},
-      // A listed page that the system has no table of.
-      {"--codepage=852", kOk, 8, kError8},
-      // Not in the list: refused as an option, the system never asked.
-      {"--codepage=999", kOk, kRefusedExitCode, ""},
-  };
-  for (const Case& c : cases) {
+TEST(Program, EveryListedCodePageConvertsAndAnyOtherIsRefusedBeforeAnythingHappens) {
+  // The tables are the programs' own: no listed page can fail to load.
+  for (unsigned number : dos_code_pages()) {
     FakePlatform fake;
-    fake.code_pages.error = c.error;
     fake.files.files["in.txt"] = "text";
-    const char* words[] = {"txt2tst", c.option, "in.txt", "out.bat"};
-    const std::string name = std::string(c.option) + ", error " + std::to_string(c.error);
+    const std::string option = "--codepage=" + std::to_string(number);
+    const char* words[] = {"txt2tst", option.c_str(), "in.txt", "out.bat"};
     int code = run_program(fake.platform, kTwoNameConverter, arguments_from(4, words),
                            [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
-    EXPECT_EQ(code, c.exit_code) << name;
-    EXPECT_EQ(fake.process.standard_output, c.standard_output) << name;
-    EXPECT_EQ(fake.console.screen, "") << name;
-    EXPECT_EQ(fake.files.opens + fake.files.creates, 0) << name;
-    EXPECT_EQ(fake.process.standard_error.find("nieznana") != std::string::npos,
-              c.exit_code == kRefusedExitCode)
-        << name;
-    EXPECT_EQ(fake.code_pages.calls, c.exit_code == kRefusedExitCode ? 0 : 1) << name;
+    EXPECT_EQ(code, 0) << number;
+    EXPECT_EQ(fake.process.standard_output, "") << number;
+    EXPECT_EQ(fake.process.standard_error, "") << number;
+    EXPECT_EQ(fake.files.opens, 1) << number;
   }
+  FakePlatform fake;
+  fake.files.files["in.txt"] = "text";
+  const char* words[] = {"txt2tst", "--codepage=999", "in.txt", "out.bat"};
+  int code = run_program(fake.platform, kTwoNameConverter, arguments_from(4, words),
+                         [](ConversionFiles&, TextInput&) { return ErrorNumber{0}; });
+  EXPECT_EQ(code, kRefusedExitCode);
+  EXPECT_EQ(fake.process.standard_output, "");
+  EXPECT_EQ(fake.console.screen, "");
+  EXPECT_EQ(fake.files.opens + fake.files.creates, 0);
+  EXPECT_NE(fake.process.standard_error.find("nieznana"), std::string::npos);
 }
 
 // Each way a run ends, with an existing and with a new output: only a

@@ -14,7 +14,7 @@ TEST(RuntimeError, ThreeDigitsWithLeadingZerosAndTheNumberAsExitCode) {
   } cases[] = {
       {6, "Runtime error 006 at 0000:0000.\r\n"
           "Standardowe wejscie lub wyjscie jest zamkniete (program uruchomiono bez niego)\r\n"},
-      {8, "Runtime error 008 at 0000:0000.\r\nBrak pamieci albo strony kodowej w systemie\r\n"},
+      {8, "Runtime error 008 at 0000:0000.\r\nBrak pamieci\r\n"},
       {13, "Runtime error 013 at 0000:0000.\r\n"
            "Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage\r\n"},
       {31, "Runtime error 031 at 0000:0000.\r\nBlad systemu, ktory nie ma numeru w DOS\r\n"},

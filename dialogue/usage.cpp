@@ -120,7 +120,7 @@ TextBuffer refusal_text(const ConverterIdentity& identity, Refusal refusal,
     case Refusal::kUnknownCodePage:
       text.append("nieznana strona kodowa ")
           .append(refused)
-          .append(" (znane sa jednobajtowe strony kodowe DOS, np. 852, 437, 850, 866)");
+          .append(" (znane sa jednobajtowe strony kodowe DOS, np. 852, 667, 437, 866)");
       break;
     case Refusal::kNone:  // nothing refused: nothing to say
       return TextBuffer();

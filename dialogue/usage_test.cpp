@@ -112,7 +112,7 @@ TEST(Usage, TheWindowsHelpNamesEachOptionAsSpelledWithASlashToo) {
             "Opcje (przed nazwami lub po nich):\n"
             "  /codepage:N, --codepage=N\n"
             "                tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,\n"
-            "                polskie litery), 437, 850, 866 i inne jednobajtowe\n"
+            "                polskie litery), 667 lub mazovia (Mazovia), 437, 866 i inne\n"
             "  /exact, --exact\n"
             "                plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala\n"
             "  /compact, --compact\n"

@@ -18,6 +18,7 @@
 #include "lineconv/convert_lines.h"
 #include "lineconv/testing/compose_line.h"
 #include "platform/testing/fake_platform.h"
+#include "text/dos_code_pages.h"
 
 namespace {
 
@@ -91,10 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool invalid = false;
   std::string model_text = text;
   if (utf8) {
-    fake.code_pages.tables[852] = txt2::FakeCodePages::polish_852();
     arguments.code_page = 852;
     txt2::CodePage page;
-    check(txt2::make_code_page(852, fake.code_pages.tables[852], page));
+    txt2::make_code_page(*txt2::dos_code_page_table(852), page);
     model_text = decoded_852(page, text, invalid);
   }
   int code = txt2::run_line_converter(fake.platform, format, arguments);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "text/code_page.h"
-#include "platform/testing/fake_platform.h"
+#include "text/dos_code_pages.h"
 
 namespace {
 
@@ -94,16 +94,14 @@ Result in_pieces(const txt2::CodePage& page, const std::vector<std::uint8_t>& te
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  // The Polish page, or one whose upper half the input chooses.
-  txt2::CodePageTable table = txt2::FakeCodePages::polish_852();
+  // The Polish page, or one whose upper half the input chooses (0 for a
+  // byte without a character).
+  txt2::DosCodePageTable table = *txt2::dos_code_page_table(852);
   if (in.ConsumeBool()) {
-    for (unsigned b = 0x80; b < 0x100; ++b) {
-      std::uint16_t c = in.ConsumeIntegral<std::uint16_t>();
-      table[b] = c == 0xFFFF ? txt2::kNoCodePoint : c;
-    }
+    for (char16_t& c : table.high) c = in.ConsumeIntegral<std::uint16_t>();
   }
   txt2::CodePage page;
-  check(txt2::make_code_page(852, table, page));
+  txt2::make_code_page(table, page);
   std::vector<std::uint8_t> text =
       in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 4096));
 
@@ -122,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The lowest byte of the page that has the character.
       int byte = -1;
       for (unsigned b = 0x80; b < 0x100 && byte < 0; ++b) {
-        if (table[b] == c) byte = static_cast<int>(b);
+        if (table.high[b - 0x80] == c) byte = static_cast<int>(b);
       }
       if (byte >= 0) {
         check(static_cast<std::uint8_t>(got.out.at(written++)) == byte);

@@ -1,7 +1,6 @@
 // Every service the programs need from the system, in one record.
 #pragma once
 
-#include "platform/code_pages.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -14,7 +13,6 @@ struct Platform {
   Speaker& speaker;
   FileSystem& files;
   Process& process;
-  CodePages& code_pages;
 };
 
 }  // namespace txt2

@@ -123,7 +123,7 @@ RUNTIME_CAUSES = {
     3: b"Nie ma takiego folderu albo nazwa jest za dluga: sprawdz sciezke",
     5: b"Brak dostepu do pliku",
     6: b"Standardowe wejscie lub wyjscie jest zamkniete (program uruchomiono bez niego)",
-    8: b"Brak pamieci albo strony kodowej w systemie",
+    8: b"Brak pamieci",
     13: b"Tekst nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage",
     31: b"Blad systemu, ktory nie ma numeru w DOS",
     32: b"Potok jest zamkniety albo plik jest otwarty przez inny program",

@@ -1,5 +1,6 @@
 """--codepage: a UTF-8 text written in a DOS code page, through every
 program, and what DOS, gcc and a terminal make of it."""
+import os
 import subprocess
 
 import pytest
@@ -208,24 +209,97 @@ def test_at_a_terminal_the_warning_follows_the_report_and_a_refusal_clears_nothi
 
 
 @pytest.mark.parametrize("prog", ["txt2bat", "txt2com"])
-def test_a_listed_code_page_the_system_cannot_load_ends_with_8(tmp_path, prog):
-    # Under a small address space glibc cannot load the conversion module
-    # (iconv_open says EINVAL); the page is in the list, so the run ends by
-    # the run-time error rule, never as a refused command line.
+def test_a_listed_code_page_needs_no_conversion_module_of_the_system(tmp_path, prog):
+    # The tables are the programs' own: in an address space too small for
+    # glibc to load a conversion module, the run converts wherever it runs
+    # without the option, and it opens none of the system's modules.
+    expected, _ = written(tmp_path, prog, TEXT_852, output="expected")
+    (tmp_path / "plain.txt").write_bytes(TEXT_852)
     (tmp_path / "in.txt").write_bytes(TEXT)
-    (tmp_path / "out").write_bytes(b"old\r\n")
     words = " ".join(["--codepage=852", "in.txt", "out", *pause_word(prog)])
-    codes = set()
+    plain = " ".join(["plain.txt", "out", *pause_word(prog)])
+    started = 0
     for limit in (2560, 3072, 3584, 4096, 6144):
-        r = subprocess.run(["sh", "-c", f'ulimit -v {limit}; exec "$0" {words}', program(prog)],
-                           cwd=tmp_path, capture_output=True, stdin=subprocess.DEVNULL,
-                           start_new_session=True, timeout=60)
-        if r.returncode == 127 or b"AddressSanitizer" in r.stderr:
-            pytest.skip("the program does not start in so small an address space")
-        assert r.returncode in (0, 8), limit
-        assert b"nieznana" not in r.stderr
-        if r.returncode == 8:
-            assert r.stdout == runtime_error(8)
-            assert (tmp_path / "out").read_bytes() == b"old\r\n"
-        codes.add(r.returncode)
-    assert 8 in codes
+        runs = []
+        for given in (plain, words):
+            (tmp_path / "out").unlink(missing_ok=True)
+            runs.append(subprocess.run(
+                ["sh", "-c", f'ulimit -v {limit}; exec "$0" {given}', program(prog)],
+                cwd=tmp_path, capture_output=True, stdin=subprocess.DEVNULL,
+                start_new_session=True, timeout=60))
+        if runs[0].returncode != 0:
+            continue  # too small for the program to run at all
+        assert (runs[1].returncode, runs[1].stdout) == (0, b""), limit
+        assert (tmp_path / "out").read_bytes() == expected
+        started += 1
+    if not started:
+        pytest.skip("the program does not run in so small an address space")
+    need("strace")
+    trace = tmp_path / "trace"
+    r = subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=%file", program(prog),
+                        *words.split()], cwd=tmp_path, capture_output=True,
+                       stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+    assert r.returncode == 0
+    assert b"gconv" not in trace.read_bytes().lower()
+
+
+def test_the_built_in_tables_are_the_ones_the_c_library_gives():
+    # The generator run again: its tables (iconv's, and Mazovia from 437)
+    # are the ones in the tree.
+    script = os.path.join(os.path.dirname(__file__), "..", "scripts", "make-code-page-tables")
+    r = subprocess.run(["/usr/bin/python3", script, "--check"], capture_output=True,
+                       start_new_session=True, timeout=120)
+    assert (r.returncode, r.stderr) == (0, b"")
+
+
+# Mazovia: code page 437 with the Polish letters at their own bytes (667),
+# and FreeDOS's 790 with the Polish quotes too.
+MAZOVIA = {"ą": 0x86, "ć": 0x8D, "ę": 0x91, "ł": 0x92, "ń": 0xA4, "ó": 0xA2, "ś": 0x9E,
+           "ź": 0xA6, "ż": 0xA7, "Ą": 0x8F, "Ć": 0x95, "Ę": 0x90, "Ł": 0x9C, "Ń": 0xA5,
+           "Ó": 0xA3, "Ś": 0x98, "Ź": 0xA0, "Ż": 0xA1}
+# 437's block graphics, which Mazovia keeps (852 does not keep them all).
+BLOCKS = bytes(range(0xB0, 0xE0)).decode("cp437") + "▀▄█▌▐■"
+
+
+def mazovia(text, quotes=False):
+    """The text in Mazovia, as a table made here from Python's 437 gives it;
+    the quotes become their stand-ins where the page lacks them."""
+    table = {c: bytes([b]) for b, c in enumerate(bytes(range(256)).decode("cp437"))}
+    for letter, byte in MAZOVIA.items():
+        del table[bytes([byte]).decode("cp437")]
+        table[letter] = bytes([byte])
+    if quotes:
+        del table["¥"]
+        table.update({"„": b"\x9d", "”": b"\xa9"})
+    return b"".join(table.get(c, b'"' if c in "„”" else b"?") for c in text)
+
+
+@pytest.mark.parametrize("option", ["--codepage=667", "--codepage=mazovia", "--codepage=790"])
+@pytest.mark.parametrize("prog", ["txt2kvt", "txt2com"])
+def test_mazovia_has_every_polish_letter_and_the_block_graphics_of_437(tmp_path, prog, option):
+    text = PANGRAM + " " + LETTERS + " " + BLOCKS + " „cytat” ¥ñ€"
+    quotes = option.endswith("790")
+    expected = mazovia(text, quotes)
+    # 667 keeps 437's ¥ at 9D, which 790 gives to „; 437's ñ is Mazovia's ń.
+    replaced = 3 if quotes else 2
+    out, r = written(tmp_path, prog, text.encode(), option)
+    if prog == "txt2com":
+        out = bytes(out[i + 3] for i in range(0, len(out) - 4, 6))
+    else:
+        out = out[len(b"PiszL "):-len(b"\r\nkoniec\r\n")]
+    assert out == expected
+    assert r.stderr.endswith(warning(replaced, 790 if quotes else 667))
+
+
+def test_a_com_program_types_mazovia_in_dos(tmp_path):
+    # DOSBox has no Mazovia font: what it types is compared byte for byte.
+    text = (PANGRAM + "\r\n" + LETTERS + "\r\n" + BLOCKS + "\r\n").encode()
+    (tmp_path / "in.txt").write_bytes(text)
+    assert run("txt2com", "--codepage=mazovia", "in.txt", "T.COM", "0",
+               cwd=tmp_path).returncode == 0
+    assert run("txt2bat", "--codepage=667", "in.txt", "T.BAT", cwd=tmp_path).returncode == 0
+    from test_peers import dosbox
+    dosbox(tmp_path, ["T.COM > COM.OUT", "command /c T.BAT > BAT.OUT"])
+    typed = mazovia(text.decode())
+    assert (tmp_path / "COM.OUT").read_bytes() == typed
+    assert (tmp_path / "BAT.OUT").read_bytes() == typed

@@ -59,7 +59,7 @@ def crlf(data):
 WINDOWS_OPTIONS = b"""Opcje (przed nazwami lub po nich):
   /codepage:N, --codepage=N
                 tekst w UTF-8 zapisuje w stronie kodowej DOS N: 852 (Latin II,
-                polskie litery), 437, 850, 866 i inne jednobajtowe
+                polskie litery), 667 lub mazovia (Mazovia), 437, 866 i inne
   /exact, --exact
                 plik pokazuje kazda linie tekstu dokladnie, na ile cel pozwala
   /compact, --compact

@@ -50,15 +50,12 @@ std::string_view form_of(const CodePage& page, char32_t code_point, std::uint8_t
 
 }  // namespace
 
-bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page) {
-  for (char32_t c = 0x20; c < 0x7F; ++c) {
-    if (table[c] != c) return false;
-  }
+void make_code_page(const DosCodePageTable& table, CodePage& page) {
   page = CodePage{};
-  page.number = number;
-  for (unsigned byte = kAsciiEnd; byte < table.size(); ++byte) {
-    char32_t c = table[byte];
-    if (c < kAsciiEnd || c == kNoCodePoint) continue;
+  page.number = table.number;
+  for (unsigned byte = kAsciiEnd; byte < 0x100; ++byte) {
+    const char32_t c = table.high[byte - kAsciiEnd];
+    if (c < kAsciiEnd) continue;  // no character
     page.high[page.count++] = {c, static_cast<std::uint8_t>(byte)};
   }
   CodePage::Entry* end = page.high.data() + page.count;
@@ -84,7 +81,6 @@ bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page)
       page.two_byte[page.high[i].code_point] = page.high[i].byte;
     }
   }
-  return true;
 }
 
 Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/code_pages.h"
+#include "text/dos_code_pages.h"
 
 namespace txt2 {
 
@@ -27,9 +27,8 @@ struct CodePage {
   std::array<std::uint8_t, 0x800> two_byte = {};
 };
 
-// Builds the way back from the system's table. False when the table is no
-// DOS code page: its bytes 0x20 to 0x7E must be the ASCII characters.
-bool make_code_page(unsigned number, const CodePageTable& table, CodePage& page);
+// Builds the way back from a code page's table.
+void make_code_page(const DosCodePageTable& table, CodePage& page);
 
 // What one call of convert_utf8 did.
 struct Utf8Conversion {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "platform/testing/fake_platform.h"
+#include "text/dos_code_pages.h"
 
 namespace txt2 {
 namespace {
 
 CodePage polish() {
   CodePage page;
-  EXPECT_TRUE(make_code_page(852, FakeCodePages::polish_852(), page));
+  make_code_page(*dos_code_page_table(852), page);
   return page;
 }
 
@@ -65,7 +65,7 @@ TEST(CodePage, MissingCharactersBecomeTheirStandInsOrAQuestionMark) {
        0},  // 852 has these: their own bytes
       {"5 €", "5 ?", 1},
       {"\U0001F600 ok \u0416", "? ok ?", 2},
-      {"\u00E9", "?", 1},
+      {"\u00F1", "?", 1},    // 852 has no ñ
       {"\uFEFFx", "?x", 1},  // a byte order mark past the start is a character
       {"tab\t\r\n\x1A\x7F", "tab\t\r\n\x1A\x7F", 0},
   };
@@ -140,20 +140,19 @@ TEST(CodePage, AFormThatDoesNotFitWaitsForTheNextCall) {
   EXPECT_EQ(got.done.consumed, 2u);
 }
 
-TEST(CodePage, OnlyTablesWithAsciiAreDosCodePages) {
-  CodePageTable table = FakeCodePages::polish_852();
+TEST(CodePage, ControlBytesStayThemselvesAndTheLowerOfTwoBytesStandsForTheirCharacter) {
+  DosCodePageTable table = *dos_code_page_table(852);
   CodePage page;
-  // Control bytes may stand for graphic characters; they stay themselves.
-  table[0x1A] = 0x2192;
-  table[0x0D] = 0x266A;
-  ASSERT_TRUE(make_code_page(852, table, page));
+  // Control bytes stay themselves, whatever glyph a screen shows for them.
+  make_code_page(table, page);
   EXPECT_EQ(convert(page, "\r\x1A→").bytes, "\r\x1A?");
   // Of two bytes with one character, the lower one stands for it.
-  table[0xF0] = U'ł';
-  ASSERT_TRUE(make_code_page(852, table, page));
+  table.high[0xF0 - 0x80] = U'ł';
+  make_code_page(table, page);
   EXPECT_EQ(convert(page, "ł").bytes, "\x88");
-  table['A'] = 0xC1;  // EBCDIC and the like
-  EXPECT_FALSE(make_code_page(37, table, page));
+  table.high[0x88 - 0x80] = 0;
+  make_code_page(table, page);
+  EXPECT_EQ(convert(page, "ł").bytes, "\xF0");
 }
 
 }  // namespace

@@ -1,27 +1,36 @@
 #include "text/dos_code_pages.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#include "text/dos_code_page_tables.h"
 
 namespace txt2 {
 namespace {
 
-// US, Greek, Baltic, Western European, Central European (Polish), Cyrillic,
-// Turkish, Portuguese, Icelandic, Hebrew, Canadian French, Nordic, Russian,
-// Greek 2 and Thai. 720 (Arabic) and 858 (Western European with the euro)
-// are left out: the C library lacks the first and Wine the second, and 864
-// (Arabic) is not one byte a character in the C library.
-constexpr unsigned kDosCodePages[] = {437, 737, 775, 850, 852, 855, 857, 860,
-                                      861, 862, 863, 865, 866, 869, 874};
+constexpr std::size_t kCount = std::size(kDosCodePageTables);
+
+constexpr std::array<unsigned, kCount> kNumbers = [] {
+  std::array<unsigned, kCount> numbers{};
+  for (std::size_t i = 0; i < kCount; ++i) numbers[i] = kDosCodePageTables[i].number;
+  return numbers;
+}();
+static_assert(std::is_sorted(kNumbers.begin(), kNumbers.end()));
 
 }  // namespace
 
 std::span<const unsigned> dos_code_pages() {
-  return kDosCodePages;
+  return kNumbers;
 }
 
 bool is_dos_code_page(unsigned number) {
-  return std::find(std::begin(kDosCodePages), std::end(kDosCodePages), number) !=
-         std::end(kDosCodePages);
+  return dos_code_page_table(number) != nullptr;
+}
+
+const DosCodePageTable* dos_code_page_table(unsigned number) {
+  const auto* found = std::lower_bound(kNumbers.begin(), kNumbers.end(), number);
+  if (found == kNumbers.end() || *found != number) return nullptr;
+  return &kDosCodePageTables[found - kNumbers.begin()];
 }
 
 }  // namespace txt2

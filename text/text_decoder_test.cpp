@@ -20,7 +20,7 @@ struct Decoding {
   TextDecoder decoder;
   TextInput input;
   explicit Decoding(const std::string& utf8, std::size_t read_chunk = SIZE_MAX) {
-    EXPECT_TRUE(make_code_page(852, FakeCodePages::polish_852(), page));
+    make_code_page(*dos_code_page_table(852), page);
     decoder.page = &page;
     input.decoder = &decoder;
     fake.files.files["in.txt"] = utf8;

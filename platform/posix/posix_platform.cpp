@@ -44,6 +44,6 @@ PosixPlatform::PosixPlatform()
     : handles_and_signals_set_(prepare_process()),
       speaker_(console_.terminal()),
       process_(console_),
-      platform_{console_, speaker_, files_, process_, code_pages_} {}
+      platform_{console_, speaker_, files_, process_} {}
 
 }  // namespace txt2

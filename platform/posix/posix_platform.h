@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/posix/posix_code_pages.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_sound.h"
@@ -32,7 +31,6 @@ class PosixPlatform {
   PosixSpeaker speaker_;
   PosixFileSystem files_;
   PosixProcess process_;
-  PosixCodePages code_pages_;
   Platform platform_;
 };
 

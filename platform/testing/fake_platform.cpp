@@ -213,30 +213,6 @@ ErrorNumber FakeFileSystem::same_regular_file(Handle a, Handle b, bool& same) {
   return kOk;
 }
 
-CodePageTable FakeCodePages::polish_852() {
-  CodePageTable table;
-  table.fill(kNoCodePoint);
-  for (char32_t c = 0; c < 0x80; ++c) table[c] = c;
-  const std::pair<std::uint8_t, char32_t> high[] = {
-      {0xA5, U'ą'},   {0x86, U'ć'}, {0xA9, U'ę'}, {0x88, U'ł'}, {0xE4, U'ń'}, {0xA2, U'ó'},
-      {0x98, U'ś'},   {0xAB, U'ź'}, {0xBE, U'ż'}, {0xA4, U'Ą'}, {0x8F, U'Ć'}, {0xA8, U'Ę'},
-      {0x9D, U'Ł'},   {0xE3, U'Ń'}, {0xE0, U'Ó'}, {0x97, U'Ś'}, {0x8D, U'Ź'}, {0xBD, U'Ż'},
-      {0xFF, 0x00A0}, {0xAE, U'«'}, {0xAF, U'»'}};
-  for (auto [byte, c] : high) table[byte] = c;
-  return table;
-}
-
-ErrorNumber FakeCodePages::table(unsigned number, CodePageTable& table, bool& known) {
-  ++calls;
-  known = false;
-  if (error) return error;
-  auto found = tables.find(number);
-  if (found == tables.end()) return kOk;
-  table = found->second;
-  known = true;
-  return kOk;
-}
-
 namespace {
 
 [[noreturn]] void end_process(std::string words, int code) {

@@ -190,29 +190,13 @@ class FakeProcess : public Process {
   ErrorNumber standard_output_error = 0;
 };
 
-// Tables given by the test; counts the calls.
-class FakeCodePages : public CodePages {
- public:
-  [[nodiscard]] ErrorNumber table(unsigned number, CodePageTable& table, bool& known) override;
-
-  // Part of code page 852: ASCII, the Polish letters, the no-break space
-  // (0xFF) and the guillemets (0xAE, 0xAF); every other byte has no character.
-  static CodePageTable polish_852();
-
-  std::map<unsigned, CodePageTable> tables;
-  // Every table asked for fails with this error.
-  ErrorNumber error = 0;
-  int calls = 0;
-};
-
 // All fakes together.
 struct FakePlatform {
   FakeConsole console;
   FakeSpeaker speaker;
   FakeFileSystem files;
   FakeProcess process;
-  FakeCodePages code_pages;
-  Platform platform{console, speaker, files, process, code_pages};
+  Platform platform{console, speaker, files, process};
 };
 
 }  // namespace txt2

@@ -78,7 +78,7 @@ Win32Platform::Win32Platform()
     : break_handler_set_(prepare_process()),
       speaker_(console_.present()),
       process_(console_, console_.present()),
-      platform_{console_, speaker_, files_, process_, code_pages_} {
+      platform_{console_, speaker_, files_, process_} {
   running = this;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/win32/win32_code_pages.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_sound.h"
@@ -41,7 +40,6 @@ class Win32Platform {
   Win32Speaker speaker_;
   Win32FileSystem files_;
   Win32Process process_;
-  Win32CodePages code_pages_;
   Platform platform_;
 };
 
