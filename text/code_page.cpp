@@ -102,6 +102,67 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
   };
   while (at < in_end) {
 #if defined(__SSE2__)
+    // 32 bytes at a time while there is room to read and write 64: when
+    // every byte past ASCII among them belongs to a character of two bytes
+    // whose form is one byte, each such character becomes its byte and the
+    // bytes behind it move up over its second byte (overlapping stores);
+    // anything else leaves the block to the ways below, from its first byte
+    // past ASCII, with the characters before it converted.
+    while (in_end - at >= 64 && out_end - to >= 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+      const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(a)) |
+                        static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
+      if (high == 0) {
+        at += 32;
+        to += 32;
+        continue;
+      }
+      // As signed bytes, the continuation bytes 0x80 to 0xBF lie below -64
+      // and the first bytes of two, 0xC2 to 0xDF, from -62 to -33.
+      const __m128i continuation = _mm_set1_epi8(-64);
+      const __m128i above = _mm_set1_epi8(-63);
+      const __m128i below = _mm_set1_epi8(-32);
+      auto leads_of = [&](__m128i v) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, above), _mm_cmplt_epi8(v, below))));
+      };
+      const std::uint32_t seconds =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
+      const std::uint32_t leads = leads_of(a) | leads_of(b) << 16;
+      std::size_t removed = 0;
+      std::uint32_t left = high;
+      if ((leads | seconds) == high && std::uint64_t{leads} << 1 == seconds) {
+        for (left = leads; left != 0; left &= left - 1) {
+          const auto i = static_cast<std::size_t>(__builtin_ctz(left));
+          const std::uint8_t byte = page.two_byte[((at[i] & 0x1Fu) << 6) | (at[i + 1] & 0x3Fu)];
+          if (byte == 0) break;
+          // The byte and the 31 behind the character, in two stores: up
+          // to the next character or the block's end, and past them.
+          __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1));
+          moved = _mm_insert_epi16(moved, byte | at[i + 2] << 8, 0);
+          std::uint8_t* const into = to + i - removed;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into), moved);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
+          ++removed;
+        }
+        if (left == 0) {
+          at += 32;
+          to += 32 - removed;
+          continue;
+        }
+      }
+      // Up to the first character the block cannot take (the bytes before
+      // it are in place).
+      const auto n = static_cast<std::size_t>(__builtin_ctz(left));
+      at += n;
+      to += n - removed;
+      break;
+    }
     // Sixteen bytes stored at once while there is room for them: those past
     // the ASCII run are written over next, or lie past the bytes given.
     while (in_end - at >= 16 && out_end - to >= 16) {
@@ -117,6 +178,8 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       at += n;
       to += n;
       if (!two_byte()) break;
+      // Back to 32 at a time, by way of the next character.
+      if (in_end - at >= 64 && out_end - to >= 64) break;
     }
     if (at == in_end) break;
 #endif

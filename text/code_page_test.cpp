@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "strings/utf8.h"
 #include "text/dos_code_pages.h"
 
 namespace txt2 {
@@ -153,6 +156,76 @@ TEST(CodePage, ControlBytesStayThemselvesAndTheLowerOfTwoBytesStandsForTheirChar
   table.high[0x88 - 0x80] = 0;
   make_code_page(table, page);
   EXPECT_EQ(convert(page, "ł").bytes, "\xF0");
+}
+
+}  // namespace
+}  // namespace txt2
+
+namespace txt2 {
+namespace {
+
+// Long texts of every kind of character at every offset, converted whole
+// (32 and 16 bytes at a time where it can) against the same text converted
+// a character at a time, each alone: the same bytes, count and stop.
+TEST(CodePage, ALongTextConvertsAsItsCharactersDoOneByOne) {
+  const std::string_view pieces[] = {"a",        "Zażółć ",  "ł",        "ó",         "Ś",
+                                     "\xC3\xA9", "ñ",        "€",        "„",         "…",
+                                     "\t",       "\x7F",     "\xC4\x80", "\xD0\x96",  "\xDF\xBF",
+                                     "\xC2\xA0", "\xC2\xAB", "☺",        "\U0001F600"};
+  const std::string_view bad[] = {"\x80", "\xC5", "\xC0\xAF", "\xC5\x41", "\xFF"};
+  const CodePage page = polish();
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t length = next(400);
+    while (text.size() < length) {
+      // Mostly ASCII runs, as prose is.
+      if (next(3) == 0) {
+        text += pieces[next(std::size(pieces))];
+      } else {
+        text.append(next(40), static_cast<char>('a' + next(26)));
+      }
+    }
+    const bool broken = next(4) == 0;
+    if (broken) text.insert(next(static_cast<std::uint32_t>(text.size()) + 1), bad[next(5)]);
+    // The characters one by one, up to the first that is not UTF-8.
+    std::string expected;
+    std::size_t replaced = 0;
+    std::size_t good = 0;
+    bool invalid = false;
+    while (good < text.size()) {
+      char32_t c = 0;
+      std::size_t size = 0;
+      if (decode_utf8(reinterpret_cast<const std::uint8_t*>(text.data() + good), text.size() - good,
+                      c, size) != Utf8Decoded::kCharacter) {
+        invalid = true;
+        break;
+      }
+      Converted one = convert(page, std::string_view(text).substr(good, size));
+      expected += one.bytes;
+      replaced += one.done.replaced;
+      good += size;
+    }
+    Converted whole = convert(page, text, true, 512);
+    ASSERT_EQ(whole.bytes, expected) << testing::PrintToString(text);
+    EXPECT_EQ(whole.done.replaced, replaced);
+    EXPECT_EQ(whole.done.consumed, good);
+    EXPECT_EQ(whole.done.invalid, invalid);
+    // With little room, it stops at a character and takes up again there.
+    std::string pieced;
+    std::size_t at = 0;
+    for (int call = 0; call < 2000 && at < good; ++call) {
+      Converted part = convert(page, std::string_view(text).substr(at), true, 1 + next(80));
+      pieced += part.bytes;
+      at += part.done.consumed;
+      if (part.done.invalid) break;
+    }
+    EXPECT_EQ(pieced, expected);
+  }
 }
 
 }  // namespace
