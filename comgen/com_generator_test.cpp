@@ -356,7 +356,6 @@ TEST(ComGenerator, ATerminalAsTheOutputIsRefused) {
 // of replaced characters, which would count those past the limit too.
 TEST(ComGenerator, ARefusedTextCountsNoReplacedCharacters) {
   FakePlatform fake;
-  fake.code_pages.tables[852] = FakeCodePages::polish_852();
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "\xE2\x82\xAC";  // the euro sign, which 852 lacks
   fake.files.files["in.txt"] = text;
@@ -365,7 +364,6 @@ TEST(ComGenerator, ARefusedTextCountsNoReplacedCharacters) {
   EXPECT_EQ(run_txt2com(fake.platform, arguments), 8);
   EXPECT_EQ(fake.console.screen.find("Uwaga"), std::string::npos) << fake.console.screen;
   FakePlatform fits;
-  fits.code_pages.tables[852] = FakeCodePages::polish_852();
   fits.files.files["in.txt"] = "\xE2\x82\xAC";
   EXPECT_EQ(run_txt2com(fits.platform, arguments), 0);
   EXPECT_NE(fits.console.screen.find("Uwaga: 1 znak"), std::string::npos) << fits.console.screen;

@@ -1,6 +1,7 @@
 // Writes an arbitrary text line, of any length, in the exact form of each
 // program source and reads the lines back as the language reads them: each
-// at most 255 characters, together printing the line exactly.
+// at most 255 characters, together printing the line exactly (Pascal and
+// BASIC its tabs as the blanks up to the next stop of 8).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (line.size() > 255) std::abort();
     }
     std::string printed;
-    if (!t.printed(body, printed) || printed != text + "\n") std::abort();
+    // Pascal's and BASIC's tabs as a terminal shows them.
+    const std::string shown =
+        &t.format == &txt2::cpp_format ? text : txt2::tabs_expanded(text, false);
+    if (!t.printed(body, printed) || printed != shown + "\n") std::abort();
   }
   return 0;
 }

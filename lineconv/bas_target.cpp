@@ -1,6 +1,7 @@
 // The BASIC program: one PRINT for each text line, or with --exact PRINT
 // pieces ending in ';' and a last PRINT, double quotes and control bytes as
-// CHR$(n).
+// CHR$(n), tabs as the blanks up to the next stop of 8.
+#include "lineconv/screen_columns.h"
 #include "lineconv/target_format.h"
 
 namespace txt2 {
@@ -26,10 +27,11 @@ constexpr std::string_view kPrint = "PRINT ";
 constexpr std::string_view kGoesOn = ";";
 constexpr std::size_t kRoom = kMaxStringLength - kPrint.size() - kGoesOn.size();
 
-// What BASIC interpreters do not print as they are: bwBASIC drops NUL,
-// turns a tab into blanks and 0x02 into blanks up to the line's width.
+// What BASIC interpreters do not print as they are: bwBASIC drops NUL and
+// turns 0x02 into blanks up to the line's width (a tab, which it moves to
+// print zones of its own, is written as blanks).
 constexpr bool printed_as_is(std::uint8_t byte) {
-  return byte != 0x00 && byte != 0x02 && byte != kTab;
+  return byte != 0x00 && byte != 0x02;
 }
 
 // A byte as it stands in the PRINT list: itself inside the string, or a
@@ -56,9 +58,7 @@ ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactL
     body = BoundedString("\"");
     return e;
   };
-  for (char c : chunk) {
-    auto byte = static_cast<std::uint8_t>(c);
-    if (!printed_as_is(byte)) line.exact = false;
+  auto add = [&](std::uint8_t byte) {
     char token[16];
     std::size_t size = token_of(byte, token);
     // Room for the closing double quote.
@@ -66,6 +66,20 @@ ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactL
       if (ErrorNumber e = put(kGoesOn); e != kOk) return e;
     }
     body.append(std::string_view(token, size));
+    return kOk;
+  };
+  for (char c : chunk) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (!printed_as_is(byte)) line.exact = false;
+    if (byte == kTab) {
+      // The blanks up to the screen's next tab stop.
+      for (std::uint32_t n = tab_blanks(line.state); n > 0; --n) {
+        if (ErrorNumber e = add(' '); e != kOk) return e;
+      }
+    } else if (ErrorNumber e = add(byte); e != kOk) {
+      return e;
+    }
+    line.state = column_after(line.state, byte, file.single_byte);
   }
   if (last) return put("");
   if (body.size() > 1) return put(kGoesOn);

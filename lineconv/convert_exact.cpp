@@ -36,6 +36,7 @@ ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutp
                                   BoundedString* cause) {
   const ExactForm& form = *format.exact_form;
   ExactFile file{output};
+  file.single_byte = input.decoder != nullptr;
   // The text line being written, counted from 1, for the words of a 215.
   std::int32_t text_line = 1;
   auto failed = [&](ErrorNumber e) {

@@ -76,7 +76,9 @@ TEST(ConvertExact, EachSourceEscapesWhatItsLanguageReads) {
       {pas_format, "rock'n'roll", {"WRITELN('rock''n''roll');"}},
       {pas_format, "'", {"WRITELN('''');"}},
       {pas_format, "''x''", {"WRITELN('''''x''''');"}},
-      {pas_format, "a\tb", {"WRITELN('a'#9'b');"}},
+      // A tab is the blanks up to the next stop of 8, as a terminal shows it.
+      {pas_format, "a\tb", {"WRITELN('a       b');"}},
+      {pas_format, "\t12345678\t\t'\t", {"WRITELN('        12345678                ''       ');"}},
       {pas_format, "\x1b[1m\x7f", {"WRITELN(#27'[1m'#127);"}},
       {pas_format, "\x01\x02", {"WRITELN(#1#2);"}},
       {pas_format, "", {"WRITELN('');"}},
@@ -84,6 +86,8 @@ TEST(ConvertExact, EachSourceEscapesWhatItsLanguageReads) {
       {bas_format, "\"", {R"(PRINT ""; CHR$(34); "")"}},
       {bas_format, "a:PRINT \"b", {R"(PRINT "a:PRINT "; CHR$(34); "b")"}},
       {bas_format, "\x07\x7f", {R"(PRINT ""; CHR$(7); ""; CHR$(127); "")"}},
+      {bas_format, "Files:\t\t*", {R"(PRINT "Files:          *")"}},
+      {bas_format, "a\"\tb", {R"(PRINT "a"; CHR$(34); "      b")"}},
       {bas_format, "", {R"(PRINT "")"}},
   };
   for (const Case& c : cases) {
@@ -141,7 +145,10 @@ TEST(ConvertExact, LongLinesOfAnyBytesAreWrittenWholeInLinesOf255AtMost) {
           for (const std::string& line : body) EXPECT_LE(line.size(), 255u) << line;
           std::string printed;
           EXPECT_TRUE(t.printed(body, printed));
-          EXPECT_EQ(printed, text + "\n")
+          // The tabs of Pascal and BASIC as a terminal shows them.
+          const std::string shown =
+              &t.format == &cpp_format ? text : tabs_expanded(text, /*single_byte=*/false);
+          EXPECT_EQ(printed, shown + "\n")
               << t.format.identity.program << " " << length << " " << start;
           std::size_t fixed = run.lines().size() - body.size();
           EXPECT_EQ(run.report(),
@@ -249,10 +256,10 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
     std::string warning;
   } cases[] = {
       // A line cut by the 255-character rule counts, and is counted again
-      // on a line of its own; a tab counts in Pascal and BASIC in both forms.
-      // The last line names the first text line that may stop the whole
-      // program: a quote that ends the string before its end in C and
-      // BASIC, an apostrophe in Pascal.
+      // on a line of its own; a tab counts in Pascal and BASIC in the
+      // default form. The last line names the first text line that may stop
+      // the whole program: a quote that ends the string before its end in C
+      // and BASIC, an apostrophe in Pascal.
       {cpp_format, false,
        "Uwaga: liczba linii, ktorych plik CPP nie wyswietli dokladnie: 5 (opcja --exact)\r\n"
        "Uwaga: liczba linii, ktorych plik CPP nie pomiesci w calosci (255 znakow): 1 (opcja "
@@ -264,12 +271,10 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
       {bas_format, false,
        "Uwaga: liczba linii, ktorych plik BAS nie wyswietli dokladnie: 3 (opcja --exact)\r\n"
        "Uwaga: pierwsza linia, ktora moze zatrzymac plik BAS: 2 (opcja --exact)\r\n"},
+      // The exact forms write a tab as blanks.
       {cpp_format, true, ""},
-      // Crt moves a tab to stops of its own; bwBASIC turns it into blanks.
-      {pas_format, true,
-       "Uwaga: liczba linii, ktorych plik PAS nie moze wyswietlic dokladnie: 1\r\n"},
-      {bas_format, true,
-       "Uwaga: liczba linii, ktorych plik BAS nie moze wyswietlic dokladnie: 1\r\n"},
+      {pas_format, true, ""},
+      {bas_format, true, ""},
       {kvt_format, false, ""},
       {log_format, false, ""},
   };
@@ -284,10 +289,20 @@ TEST(ConvertExact, TheWarningsCountTheTextLinesNotShownAsTheyAre) {
   // A line of 241 characters fits in C with its whole suffix; 242 is cut.
   EXPECT_EQ(Conversion(cpp_format, std::string(241, 'x'), false).report(),
             "Ilosc lini w pliku out : 9\r\n" + kDone);
-  // BASIC cannot print NUL, 0x02 or tab as they are.
-  for (std::string line : {std::string(1, '\0'), std::string("\x02"), std::string("\t")}) {
+  // BASIC cannot print NUL or 0x02 as they are, Crt an escape sequence.
+  for (std::string line : {std::string(1, '\0'), std::string("\x02")}) {
     EXPECT_NE(Conversion(bas_format, line, true).report().find("nie moze wyswietlic dokladnie: 1"),
               std::string::npos);
+  }
+  for (std::string line : {std::string("red \x1b[31mX\x1b[0m end"), std::string("\x1b")}) {
+    EXPECT_NE(Conversion(pas_format, line, true).report().find("nie moze wyswietlic dokladnie: 1"),
+              std::string::npos);
+    EXPECT_EQ(Conversion(bas_format, line, true).report().find("nie moze"), std::string::npos);
+  }
+  // Tabs no longer count with --exact, wherever they stand.
+  for (const TargetFormat* format : {&pas_format, &bas_format}) {
+    Conversion run(*format, "\t\r\na\tb\t\tc\t\r\n" + std::string(300, '\t') + "\r\n", true);
+    EXPECT_EQ(run.report().find("nie moze"), std::string::npos) << format->identity.program;
   }
 }
 

@@ -1,6 +1,8 @@
 // The Pascal program: one WRITELN for each text line, or with --exact WRITE
-// pieces and a WRITELN, apostrophes doubled and control bytes as #n, in
-// procedures that the main block calls in order.
+// pieces and a WRITELN, apostrophes doubled, control bytes as #n and tabs
+// as the blanks up to the next stop of 8, in procedures that the main block
+// calls in order.
+#include "lineconv/screen_columns.h"
 #include "lineconv/target_format.h"
 
 namespace txt2 {
@@ -73,6 +75,8 @@ bool stops_compiler(std::string_view, std::string_view line) {
     return i != line.size();
   }
 }
+
+constexpr std::uint8_t kEscape = 0x1B;
 
 constexpr std::string_view kWrite = "WRITE(";
 constexpr std::string_view kWriteLine = "WRITELN(";
@@ -161,10 +165,7 @@ ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactL
     body.clear();
     return e;
   };
-  for (char c : chunk) {
-    auto byte = static_cast<std::uint8_t>(c);
-    // Crt moves the cursor to tab stops of its own for a tab.
-    if (byte == kTab) line.exact = false;
+  auto add = [&](std::uint8_t byte) {
     char token[5];
     bool after = quoted;
     std::size_t size = token_of(byte, after, token);
@@ -175,6 +176,22 @@ ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactL
     }
     body.append(std::string_view(token, size));
     quoted = after;
+    return kOk;
+  };
+  for (char c : chunk) {
+    auto byte = static_cast<std::uint8_t>(c);
+    // Crt takes an escape sequence for its own and prints nothing of it.
+    if (byte == kEscape) line.exact = false;
+    if (byte == kTab) {
+      // Crt moves to tab stops of its own: the blanks up to the screen's
+      // next stop instead.
+      for (std::uint32_t n = tab_blanks(line.state); n > 0; --n) {
+        if (ErrorNumber e = add(' '); e != kOk) return e;
+      }
+    } else if (ErrorNumber e = add(byte); e != kOk) {
+      return e;
+    }
+    line.state = column_after(line.state, byte, file.single_byte);
   }
   if (last) return put(kWriteLine);
   if (!body.empty()) return put(kWrite);

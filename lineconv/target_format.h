@@ -32,6 +32,7 @@ struct ExactFile {
   TextOutput& output;
   std::int32_t lines = 0;       // lines written so far: the report's number
   std::int32_t statements = 0;  // the form's own count across the file
+  bool single_byte = false;     // the text comes in a code page, a byte a character
   ErrorNumber write_line(std::span<const std::string_view> pieces) {
     if (lines == kMaxLineCount) return kArithmeticOverflow;
     ++lines;
@@ -130,7 +131,8 @@ constexpr bool is_control_byte(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F;
 }
 // The tab: printf passes it on as it is; Pascal's Crt and bwBASIC move to
-// tab stops of their own, in the default form and the exact one alike.
+// tab stops of their own, so their exact forms write it as the blanks up to
+// the screen's next stop.
 constexpr std::uint8_t kTab = 0x09;
 
 // A byte's value in decimal, without leading zeros, put at `out`; gives how

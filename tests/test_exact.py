@@ -47,10 +47,36 @@ def long_lines():
 
 
 def not_shown_with_exact(program, line):
-    """The lines the runtimes here cannot print as they are: Crt moves a tab
-    to stops of its own; bwBASIC drops NUL and turns tab and 0x02 into blanks."""
-    bad = {"txt2cpp": b"", "txt2pas": b"\t", "txt2bas": b"\x00\x02\t"}[program]
+    """The lines the runtimes here cannot print as they are: Crt swallows
+    escape sequences; bwBASIC drops NUL and turns 0x02 into blanks."""
+    bad = {"txt2cpp": b"", "txt2pas": b"\x1b", "txt2bas": b"\x00\x02"}[program]
     return any(b in bad for b in line)
+
+
+def tabs_expanded(line, single_byte=False):
+    """A line as a terminal shows it (`cat`): each tab as the blanks up to
+    the next stop of 8, a control byte in no column (a backspace one back),
+    each character in one: a character of UTF-8, or with `single_byte` (a
+    text in a code page) each byte."""
+    text = line.decode("latin-1" if single_byte else "utf-8", errors="surrogateescape")
+    shown, column = [], 0
+    for c in text:
+        if c == "\t":
+            shown.append(" " * (8 - column % 8))
+            column += 8 - column % 8
+            continue
+        shown.append(c)
+        if c == "\b":
+            column = max(column - 1, 0)
+        elif ord(c) >= 0x20 and c != "\x7f":
+            column += 1
+    return "".join(shown).encode("latin-1" if single_byte else "utf-8", errors="surrogateescape")
+
+
+def shown_by(program, line, single_byte=False):
+    """What the exact file prints of a line: Pascal and BASIC write a tab as
+    a terminal shows it, since Crt and bwBASIC move to stops of their own."""
+    return line if program == "txt2cpp" else tabs_expanded(line, single_byte)
 
 
 def wrapped(line, width):
@@ -120,7 +146,8 @@ def convert(folder, program, text, output, *options):
 
 def check_exact_run(folder, program, lines, *options, text=None):
     """Converts the lines with --exact, checks the warning, and runs the file
-    on the lines it can show: each prints exactly."""
+    on the lines it can show: each prints exactly, its tabs as a terminal
+    shows them."""
     text = b"\r\n".join(lines) + b"\r\n" if text is None else text
     lines = text_lines(text) if not options else lines
     source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
@@ -135,8 +162,10 @@ def check_exact_run(folder, program, lines, *options, text=None):
         (folder / "shown.txt").write_bytes(b"".join(line + b"\r\n" for line in shown))
         r = run(program, "--exact", "shown.txt", source, cwd=folder)
         assert r.returncode == 0
+    single_byte = any(o.startswith("--codepage") for o in options)
+    expected = expected_print(program, [shown_by(program, line, single_byte) for line in shown])
     for command in build(folder, program, source):
-        assert printed(folder, program, command) == expected_print(program, shown), command
+        assert printed(folder, program, command) == expected, command
 
 
 def run_default(folder, program, source):
@@ -284,6 +313,31 @@ def test_the_warning_counts_the_lines_the_default_file_does_not_show(tmp_path, p
 @pytest.mark.parametrize("program", SOURCES)
 def test_exact_files_print_every_special_character_as_it_is(tmp_path, program):
     check_exact_run(tmp_path, program, short_lines(program))
+
+
+# Tabs as the real texts hold them: at every column, several in a row, at
+# the end, alone, after letters of two bytes, and where Crt wraps at 80.
+TAB_LINES = [b"x" * n + b"\t|" for n in range(17)] + [
+    b"Files:\t\t*", b"\t", b"\t\t\t", b"a\tb\tc\td", b"end\t", b"end\t\t", b"\tlead",
+    b"int\tmain(void)\t/* x */", b"\t\t\t\t\t\t\t\t\t|", b"a \t b\t \tc",
+    "zażółć\tgęślą\tjaźń".encode(), "ł\tx".encode(),
+    b"x" * 72 + b"\ty", b"x" * 75 + b"\tyz", b"x" * 79 + b"\ty", b"x" * 80 + b"\ty",
+    b"\t" * 10 + b"y" * 5, b"x" * 70 + b"\t" * 3 + b"y", b"'\t\"\t%\t\\",
+]
+
+
+@pytest.mark.parametrize("program", SOURCES)
+def test_exact_files_print_tabs_as_a_terminal_shows_them(tmp_path, program):
+    # Not counted: each prints the text with its tabs expanded to stops of 8.
+    check_exact_run(tmp_path, program, TAB_LINES)
+
+
+@pytest.mark.parametrize("program", SOURCES)
+def test_exact_files_print_tabs_beside_letters_of_a_code_page(tmp_path, program):
+    # In 852 a letter is one byte, and one column.
+    text = "zażółć\tgęślą\tjaźń\r\nł\tx\r\n\tŻ\t\r\n".encode()
+    lines = text_lines(text.decode().encode("cp852"))
+    check_exact_run(tmp_path, program, lines, "--codepage=852", text=text)
 
 
 @pytest.mark.parametrize("program", SOURCES)

@@ -126,6 +126,36 @@ bool printed_by_basic(const std::vector<std::string>& lines, std::string& out) {
   return true;
 }
 
+std::string tabs_expanded(std::string_view text, bool single_byte) {
+  std::string shown;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      shown.append(8 - column % 8, ' ');
+      column += 8 - column % 8;
+      continue;
+    }
+    shown += text[i];
+    if (byte == 0x08) {
+      if (column > 0) --column;
+    } else if (byte >= 0x20 && byte != 0x7F) {
+      ++column;
+    }
+    if (single_byte || byte < 0xC2 || byte > 0xF4) continue;
+    // The continuation bytes of the character it begins take no column.
+    for (int more = byte >= 0xF0   ? 3
+                    : byte >= 0xE0 ? 2
+                                   : 1;
+         more > 0 && i + 1 < text.size(); --more) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next < 0x80 || next >= 0xC0) break;
+      shown += text[++i];
+    }
+  }
+  return shown;
+}
+
 bool pascal_statements(const std::vector<std::string>& file, std::size_t part_size,
                        std::vector<std::string>& statements) {
   statements.clear();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace txt2 {
@@ -14,6 +15,12 @@ namespace txt2 {
 bool printed_by_c(const std::vector<std::string>& lines, std::string& out);
 bool printed_by_pascal(const std::vector<std::string>& lines, std::string& out);
 bool printed_by_basic(const std::vector<std::string>& lines, std::string& out);
+
+// What a terminal shows of a text line that holds tabs, as `cat` shows it:
+// each tab as the blanks up to the next stop of 8 columns, a control byte in
+// no column (a backspace one back), and each character in one, a character
+// of a text in UTF-8 being its bytes (with `single_byte`, each byte).
+std::string tabs_expanded(std::string_view text, bool single_byte);
 
 // The statements of a whole --exact Pascal file, the lines between the
 // fixed ones, or false when it is not the form's frame: the program's two
