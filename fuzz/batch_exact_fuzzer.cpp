@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kSkip = "if \"%OS%\"==\"Windows_NT\" goto x";
 constexpr std::string_view kPiece = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
 constexpr std::string_view kEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
+// A piece in a block, for a text that holds Wine's "/i".
+constexpr std::string_view kBlockPiece = "if \"%OS%\"==\"Windows_NT\" (<nul set /p x^\"=";
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -39,10 +41,10 @@ void check_dos_line(std::string_view line) {
 // A piece: DOS, inside quotes from the escaped one on, sees no redirection
 // and no "/?" before a blank or the end; cmd sees each special escaped.
 // Gives what cmd shows.
-std::string check_piece(std::string_view line) {
-  check_dos_line(line.substr(kPiece.size() - 2));  // after "<nul", which redirects from NUL
+std::string check_piece(std::string_view line, std::string_view prefix) {
+  check_dos_line(line.substr(prefix.size() - 2));  // after "<nul", which redirects from NUL
   std::string shown;
-  std::string_view text = line.substr(kPiece.size());
+  std::string_view text = line.substr(prefix.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '/' && i + 1 < text.size() && text[i + 1] == '?') {
@@ -113,8 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(skipped);
       skipped = false;
     } else if (l.starts_with(kPiece)) {
+      // Wine's cmd would end an "if" line holding "/i" in "Syntax error".
       check(!skipped);
-      cmd_shows += check_piece(l);
+      for (std::size_t i = 0; i + 1 < l.size(); ++i) check(l[i] != '/' || (l[i + 1] | 0x20) != 'i');
+      cmd_shows += check_piece(l, kPiece);
+    } else if (l.starts_with(kBlockPiece)) {
+      check(!skipped && l.ends_with(")"));
+      cmd_shows += check_piece(l.substr(0, l.size() - 1), kBlockPiece);
     } else if (l == kEnd) {
       check(!skipped && file.empty());
     } else {

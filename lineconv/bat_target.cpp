@@ -43,6 +43,10 @@
 //    quotes, and the next piece starts inside again. DOS's "if" also shows
 //    its help for a "/?" anywhere on its line that is followed by a blank or
 //    the line end, so a piece never ends in "/" when the next begins with "?".
+//    Wine's cmd takes a word beginning "/i" anywhere on an "if" line for the
+//    switch of its comparison and ends the line in "Syntax error", unless
+//    the command after the condition is a block: for a text that holds
+//    "/i", each piece is `if "%OS%"=="Windows_NT" (<nul set /p x^"=TEXT)`.
 // A long text line is shown in DOS on as many lines as it takes (not exact);
 // cmd joins its pieces into one line.
 #include <bit>
@@ -65,6 +69,9 @@ constexpr std::string_view kEcho = "echo.";
 constexpr std::string_view kCmdSkips = "if \"%OS%\"==\"Windows_NT\" goto x";
 constexpr std::string_view kSkippedTo = ":x";
 constexpr std::string_view kCmdPrefix = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
+// The same in a block, for a text where Wine's cmd would see its switch.
+constexpr std::string_view kCmdBlockPrefix = "if \"%OS%\"==\"Windows_NT\" (<nul set /p x^\"=";
+constexpr std::string_view kCmdBlockEnd = ")";
 constexpr std::string_view kCmdLineEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
 
 // The line's own state bits.
@@ -336,10 +343,28 @@ ErrorNumber write_dos(ExactFile& file, std::string_view chunk, ExactLine& line) 
   return out.write(file);
 }
 
+// Whether the text holds "/i" in any case: Wine's cmd takes a word that
+// begins so anywhere on an "if" line for the switch of the comparison, and
+// the line ends in "Syntax error", unless what follows the condition is a
+// block in parentheses.
+bool holds_if_switch(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '/' && lower(text[i + 1]) == 'i') return true;
+  }
+  return false;
+}
+
 // The cmd lines of a chunk: pieces shown without a line end.
 ErrorNumber write_cmd(ExactFile& file, std::string_view chunk, ExactLine& line) {
+  const bool block = holds_if_switch(chunk);
+  const std::string_view prefix = block ? kCmdBlockPrefix : kCmdPrefix;
+  const std::size_t end_size = block ? kCmdBlockEnd.size() : 0;
   OutputLine out;
-  out.start(kCmdPrefix);
+  auto write_piece = [&] {
+    if (block) out.add(kCmdBlockEnd);
+    return out.write(file);
+  };
+  out.start(prefix);
   bool dos_quoted = true;  // DOS counts the quote of "x^"" as opening
   bool empty = true;
   char piece[2];
@@ -358,17 +383,18 @@ ErrorNumber write_cmd(ExactFile& file, std::string_view chunk, ExactLine& line) 
     } else {
       piece[size++] = c;
     }
-    const bool slash_before = out.size > kCmdPrefix.size() && out.bytes[out.size - 1] == '/';
-    if (!out.fits(size) || (redirects_in_dos(c) && !dos_quoted) || (c == '?' && slash_before)) {
-      if (ErrorNumber error = out.write(file)) return error;
-      out.start(kCmdPrefix);
+    const bool slash_before = out.size > prefix.size() && out.bytes[out.size - 1] == '/';
+    if (!out.fits(size + end_size) || (redirects_in_dos(c) && !dos_quoted) ||
+        (c == '?' && slash_before)) {
+      if (ErrorNumber error = write_piece()) return error;
+      out.start(prefix);
       dos_quoted = true;
     }
     if (c == '"') dos_quoted = !dos_quoted;
     out.add(std::string_view(piece, size));
     empty = false;
   }
-  return empty ? kOk : out.write(file);
+  return empty ? kOk : write_piece();
 }
 
 ErrorNumber write_text_line(ExactFile& file, std::string_view chunk, bool last, ExactLine& line) {

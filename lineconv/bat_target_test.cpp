@@ -117,8 +117,14 @@ constexpr std::string_view kSkip = "if \"%OS%\"==\"Windows_NT\" goto x";
 constexpr std::string_view kPiece = "if \"%OS%\"==\"Windows_NT\" <nul set /p x^\"=";
 constexpr std::string_view kEnd = "if \"%OS%\"==\"Windows_NT\" echo.";
 
+constexpr std::string_view kBlockPiece = "if \"%OS%\"==\"Windows_NT\" (<nul set /p x^\"=";
+
 std::string piece(std::string_view text) {
   return std::string(kPiece) + std::string(text);
+}
+
+std::string block_piece(std::string_view text) {
+  return std::string(kBlockPiece) + std::string(text) + ")";
 }
 
 TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
@@ -179,6 +185,18 @@ TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
        "(/?) &",
        {std::string(kSkip), "echo.(/?) &", ":x", piece("^(/"), piece("?^) ^&"), std::string(kEnd)},
        true},
+      // Wine's cmd takes a word beginning "/i" on an "if" line for the
+      // switch of its comparison: in a block it shows it.
+      {"/i with a redirection",
+       "x /i <",
+       {std::string(kSkip), "echo.x /i \"\b<", ":x", block_piece("x /i ^<"), std::string(kEnd)},
+       true},
+      {"/I in two pieces",
+       "a /I \"b > c",
+       {std::string(kSkip), "echo.a /I \"b > c", ":x", block_piece("a /I ^\"b "),
+        block_piece("^> c"), std::string(kEnd)},
+       true},
+      {"/i alone", "see /i", {"echo.see /i"}, true},
       {"NUL",
        std::string("a\0&", 3),
        {std::string(kSkip), "echo.a&", ":x", piece("a^&"), std::string(kEnd)},
@@ -195,9 +213,15 @@ TEST(BatExactForm, EachInterpreterGetsTheLinesItCanShow) {
 // the next character as it is, "%%" as "%".
 std::string cmd_shows(const std::vector<std::string>& lines) {
   std::string shown;
-  for (const std::string& l : lines) {
-    if (!l.starts_with(kPiece)) continue;
-    for (std::size_t i = kPiece.size(); i < l.size(); ++i) {
+  for (std::string l : lines) {
+    std::size_t from = kPiece.size();
+    if (l.starts_with(kBlockPiece) && l.ends_with(")")) {
+      from = kBlockPiece.size();
+      l.pop_back();
+    } else if (!l.starts_with(kPiece)) {
+      continue;
+    }
+    for (std::size_t i = from; i < l.size(); ++i) {
       if (l[i] == '^' || (l[i] == '%' && l[i + 1] == '%')) ++i;
       shown += l[i];
     }
@@ -209,6 +233,9 @@ TEST(BatExactForm, ALongLineShowsTheSameInCmdWhereverItIsCut) {
   std::string text;
   while (text.size() < 1000) text += "a>b \"c|d\" %e% ^f (/?) & ";
   text.resize(1000);
+  // And the same with Wine's "/i" in each of its chunks.
+  std::string with_switch = text;
+  for (std::size_t at = 100; at < with_switch.size(); at += 250) with_switch.replace(at, 3, " /i");
   const std::vector<std::size_t> cuts[] = {
       {255, 255, 255}, {1, 254, 255, 255}, {100, 7, 255, 200}, {255, 255, 255, 235}};
   for (const auto& c : cuts) {
@@ -216,6 +243,11 @@ TEST(BatExactForm, ALongLineShowsTheSameInCmdWhereverItIsCut) {
     EXPECT_EQ(cmd_shows(w.lines), text);
     EXPECT_EQ(w.lines.back(), kEnd);
     EXPECT_FALSE(w.exact);
+    Written blocks = write_exact(with_switch, c);
+    EXPECT_EQ(cmd_shows(blocks.lines), with_switch);
+    for (const std::string& l : blocks.lines) {
+      EXPECT_FALSE(l.starts_with(kPiece) && l.find("/i") != std::string::npos) << l;
+    }
   }
 }
 

@@ -74,6 +74,16 @@ CASES = special_cases() + [
     ("blanks around >", b"  >  ", False),
     ("== in a piece", b"a==b & c", True),
     ("a label and &", b":x & goto x", True),
+    # Wine's cmd takes a word beginning /i on an "if" line for its switch.
+    ("/i and <", b"x /i <", True),
+    ("/I and >", b"copy /I a > b", True),
+    ("/i and |", b"dir /ix | more", True),
+    ("/i and &", b"a /i & b", True),
+    ("/i first", b"/i <", True),
+    ("/i after =", b"x=/i ^ y", True),
+    ("/i after a tab", b"x\t/i (a)", True),
+    ("/i in quotes", b'x "/i" < "y /i"', True),
+    ("/i with everything", b'/i %OS% "a<b" c|d /? e&f ^g (h) !x! /I', True),
 ]
 for length in (241, 250, 251, 255, 256, 300, 511, 1000):
     CASES.append((f"{length} characters", (b"0123456789" * 100)[:length], length <= 250))
@@ -84,6 +94,7 @@ CASES += [
     ("200 percent signs", b"%" * 200, False),
     ("400 characters of everything", (b'a>b"c|d" e&f^g (h) %i% /? ' * 16)[:400], False),
     ("1000 characters of quoted redirections", (b'"<>|" ' * 200)[:1000], False),
+    ("600 characters of /i and redirections", (b"x /i <y> |" * 60)[:600], False),
 ]
 IDS = [name for name, _, _ in CASES]
 
