@@ -125,9 +125,13 @@ ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Ar
 
   // The first byte gets its record whatever it is, a SUB included; the
   // rest run up to a SUB. Reading stops at the first byte that does not fit.
+  // An empty text gives the records image the SUB that reading past the end
+  // gives, as DOS's program typed it; the compact image types nothing.
   std::uint8_t first;
   if (ErrorNumber e = files.input.read_char(first); e != kOk) return {Kind::kRuntimeError, e};
-  bool fits = add_records(image, std::string_view(reinterpret_cast<char*>(&first), 1));
+  const bool empty = first == kEndOfText && files.input.exhausted;
+  bool fits = (empty && image.compact) ||
+              add_records(image, std::string_view(reinterpret_cast<char*>(&first), 1));
   while (fits) {
     std::string_view run;
     if (ErrorNumber e = files.input.read_bytes(run); e != kOk) return {Kind::kRuntimeError, e};

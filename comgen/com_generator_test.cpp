@@ -212,7 +212,8 @@ TEST(CompactImage, TypesWhatTheRecordsImageTypesWithTheSameCallsAndWaits) {
       Txt2Com compact(text, {"in.txt", "out.com", pause, "--compact"});
       ASSERT_EQ(records.code, 0) << hex(text);
       ASSERT_EQ(compact.code, 0) << hex(text);
-      MachineRun expected = run_com_image(records.image);
+      // An empty text, where the records image types its SUB: nothing.
+      MachineRun expected = text.empty() ? MachineRun{} : run_com_image(records.image);
       MachineRun got = run_com_image(compact.image);
       std::string what = hex(text.substr(0, 40)) + ", pause " + pause;
       EXPECT_EQ(expected.fault, "") << what;
@@ -233,6 +234,26 @@ TEST(CompactImage, TypesWhatTheRecordsImageTypesWithTheSameCallsAndWaits) {
   EXPECT_EQ(run.calls, "TWTWTWTWTWTWTWTW");
   EXPECT_EQ(run.waits[0], (MachineWait{3, 0x1200 | 'a'}));
   EXPECT_EQ(run.waits[7], (MachineWait{3, 0x1200 | 'c'}));
+}
+
+TEST(CompactImage, AnEmptyTextTypesNothingAndEnds) {
+  // From a file and from a pipe; the records image types the SUB that
+  // reading past the end gives, and so does either for a text of one SUB.
+  for (const char* pause : {"0", "3"}) {
+    Txt2Com compact("", {"--compact", "in.txt", "out.com", pause});
+    ASSERT_EQ(compact.code, 0);
+    EXPECT_EQ(compact.image.size(), kCompactCodeSize);
+    MachineRun run = run_com_image(compact.image);
+    EXPECT_EQ(run.fault, "");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.return_code, 0);
+    EXPECT_EQ(run.typed, "");
+    EXPECT_EQ(run.calls, "");
+    EXPECT_EQ(run_com_image(Txt2Com("", {"in.txt", "out.com", pause}).image).typed, "\x1a");
+    EXPECT_EQ(run_com_image(Txt2Com("\x1a", {"--compact", "in.txt", "out.com", pause}).image).typed,
+              "\x1a");
+    EXPECT_EQ(run_com_image(Txt2Com("\x1a", {"in.txt", "out.com", pause}).image).typed, "\x1a");
+  }
 }
 
 TEST(CompactImage, HoldsTheSameNumberOfCharactersAtEveryPause) {

@@ -1,7 +1,7 @@
 // Runs txt2com --compact on arbitrary input bytes, read in pieces of any
 // size, with an arbitrary pause argument, runs the image on the emulated
 // 8086 and checks what it does: it types each byte up to a SUB that is not
-// the first (a CR before a lone LF; an empty text types its SUB), waits after
+// the first (a CR before a lone LF; an empty text nothing), waits after
 // each character with CX the pause and DX as the records image leaves it,
 // and ends by function 4Ch with return code 0; the image is its loop and the
 // characters. Where the records image of the text fits too, it makes the same
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) typed += '\r';
     typed += text[i];
   }
-  if (text.empty()) typed = "\x1a";
+  // An empty text: the records image types its SUB, the compact one nothing.
 
   Made compact = make(text, chunk, pause_argument, true);
   if (typed.size() > txt2::kCompactLimit) {
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The records image of a text it holds makes the same calls.
-  if (typed.size() <= txt2::max_records(pause)) {
+  if (!text.empty() && typed.size() <= txt2::max_records(pause)) {
     Made records = make(text, chunk, pause_argument, false);
     txt2::MachineRun by_records = txt2::run_com_image(records.image, start);
     if (records.code != 0 || !by_records.fault.empty() || !by_records.ended) std::abort();

@@ -48,6 +48,12 @@ def typed_by_records(text):
     return dos_text(text[:1] + text[1:].split(b"\x1a")[0]) if text else b"\x1a"
 
 
+def typed_by_compact(text):
+    """What the compact image types: what the records image types, but
+    nothing for an empty text."""
+    return typed_by_records(text) if text else b""
+
+
 def emulate(image, dx=0x1234, limit=50_000_000):
     """Runs a COM image as DOS would: loaded at 100h of its segment, SP at
     FFFEh. Gives what DOS function 02h typed, the (CX, DX) of each wait of
@@ -102,7 +108,7 @@ def test_the_compact_image_types_the_text_with_a_wait_after_each_character(tmp_p
     r = make(tmp_path, text, str(pause), "--compact")
     assert (r.returncode, r.stderr) == (0, HEADING)
     image = (tmp_path / "OUT.COM").read_bytes()
-    typed = typed_by_records(text)
+    typed = typed_by_compact(text)
     assert len(image) <= len(typed) + 64 and len(image) <= 65024
     machine = emulate(image)
     assert machine["fault"] is None
@@ -115,7 +121,7 @@ def test_the_compact_image_types_the_text_with_a_wait_after_each_character(tmp_p
 
 
 @pytest.mark.parametrize("pause", [0, 2])
-@pytest.mark.parametrize("name", ["short", "every byte value", "empty", "line ends"])
+@pytest.mark.parametrize("name", ["short", "every byte value", "line ends"])
 def test_the_compact_image_makes_the_calls_of_the_records_image(tmp_path, name, pause):
     text = CASES[name]
     assert make(tmp_path, text, str(pause)).returncode == 0
@@ -213,6 +219,23 @@ def test_dos_runs_compact_programs_of_a_licence_the_largest_image_and_every_byte
     # DOS's function 02h gives some bytes a meaning: whatever it makes of
     # them, the compact program makes the records image's calls.
     assert (tmp_path / "BYTES.OUT").read_bytes() == (tmp_path / "BYTESREC.OUT").read_bytes()
+
+
+def test_an_empty_text_types_nothing_in_dos_and_its_records_image_its_sub(tmp_path):
+    # The records image keeps the SUB that DOS's program typed for it, and a
+    # text of one SUB is typed by both.
+    cases = [("EMPTY", b"", "0", "--compact"), ("EMPTYP", b"", "2", "--compact"),
+             ("EMPTYREC", b"", "0"), ("SUB", b"\x1a", "0", "--compact")]
+    for name, text, pause, *options in cases:
+        (tmp_path / "in.txt").write_bytes(text)
+        assert run("txt2com", *options, "in.txt", name + ".COM", pause,
+                   cwd=tmp_path).returncode == 0
+    assert (tmp_path / "EMPTY.COM").stat().st_size == CODE
+    dosbox(tmp_path, [f"{name}.COM > {name}.OUT" for name, *_ in cases] + ["echo done> END.OUT"])
+    assert (tmp_path / "END.OUT").read_bytes() == b"done\r\n"  # each program ended
+    for name, expected in [("EMPTY", b""), ("EMPTYP", b""), ("EMPTYREC", b"\x1a"),
+                           ("SUB", b"\x1a")]:
+        assert (tmp_path / f"{name}.OUT").read_bytes() == expected, name
 
 
 @pytest.mark.parametrize("document", ["README.md", "man/txt2.1", "man/pl/txt2.1",
