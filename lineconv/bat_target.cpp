@@ -343,13 +343,17 @@ ErrorNumber write_dos(ExactFile& file, std::string_view chunk, ExactLine& line) 
   return out.write(file);
 }
 
-// Whether the text holds "/i" in any case: Wine's cmd takes a word that
-// begins so anywhere on an "if" line for the switch of the comparison, and
-// the line ends in "Syntax error", unless what follows the condition is a
-// block in parentheses.
+// Whether the pieces of the text hold "/i" in any case (NUL bytes, which
+// they leave out, between): Wine's cmd takes a word that begins so anywhere
+// on an "if" line for the switch of the comparison, and the line ends in
+// "Syntax error", unless what follows the condition is a block in
+// parentheses.
 bool holds_if_switch(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '/' && lower(text[i + 1]) == 'i') return true;
+  bool slash = false;  // the last byte written was "/"
+  for (char c : text) {
+    if (c == '\0') continue;
+    if (slash && lower(c) == 'i') return true;
+    slash = c == '/';
   }
   return false;
 }

@@ -84,6 +84,7 @@ CASES = special_cases() + [
     ("/i after a tab", b"x\t/i (a)", True),
     ("/i in quotes", b'x "/i" < "y /i"', True),
     ("/i with everything", b'/i %OS% "a<b" c|d /? e&f ^g (h) !x! /I', True),
+    ("/i once NUL is left out", b"a /\x00i & b", False),
 ]
 for length in (241, 250, 251, 255, 256, 300, 511, 1000):
     CASES.append((f"{length} characters", (b"0123456789" * 100)[:length], length <= 250))
