@@ -146,15 +146,15 @@ UNICODE_TEXT = "\r\n".join(
 
 
 # The DOS code pages --codepage accepts, on both systems.
-DOS_CODE_PAGES = ["437", "737", "775", "850", "852", "855", "857", "860", "861", "862", "863",
-                  "865", "866", "869", "874"]
+DOS_CODE_PAGES = ["437", "667", "737", "775", "790", "850", "852", "855", "857", "860", "861",
+                  "862", "863", "865", "866", "869", "874"]
 
 
 @pytest.mark.parametrize("page", DOS_CODE_PAGES)
 @pytest.mark.parametrize("name", ["txt2bat", "txt2com"])
 def test_code_pages_are_the_posix_ones(tmp_path, name, page):
-    # The system's own tables (Windows) against the C library's (iconv):
-    # the same byte for every character, the same stand-ins and count.
+    # The same built-in tables on both systems: the same byte for every
+    # character, the same stand-ins and count.
     posix, windows = both(tmp_path, name, ["--codepage=" + page, "in.txt", "out", *pause_word(name)],
                           {"in.txt": UNICODE_TEXT})
     assert windows == posix
