@@ -120,34 +120,35 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
         to += 32;
         continue;
       }
-      // As signed bytes, the continuation bytes 0x80 to 0xBF lie below -64
-      // and the first bytes of two, 0xC2 to 0xDF, from -62 to -33.
+      // As signed bytes, the continuation bytes 0x80 to 0xBF lie below -64;
+      // the first bytes of three or four are 0xE0 to 0xFF, and the rest past
+      // ASCII begin a character of two (0xC0 and 0xC1, which are no UTF-8,
+      // have no form in the table and go the slow way).
       const __m128i continuation = _mm_set1_epi8(-64);
-      const __m128i above = _mm_set1_epi8(-63);
-      const __m128i below = _mm_set1_epi8(-32);
-      auto leads_of = [&](__m128i v) {
-        return static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, above), _mm_cmplt_epi8(v, below))));
-      };
+      const __m128i longer = _mm_set1_epi8(static_cast<char>(0xE0));
       const std::uint32_t seconds =
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
-      const std::uint32_t leads = leads_of(a) | leads_of(b) << 16;
+      const bool longs =
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(a, longer), a),
+                                         _mm_cmpeq_epi8(_mm_max_epu8(b, longer), b))) != 0;
+      const std::uint32_t leads = high & ~seconds;
       std::size_t removed = 0;
       std::uint32_t left = high;
-      if ((leads | seconds) == high && std::uint64_t{leads} << 1 == seconds) {
+      if (!longs && std::uint64_t{leads} << 1 == seconds) {
         for (left = leads; left != 0; left &= left - 1) {
           const auto i = static_cast<std::size_t>(__builtin_ctz(left));
           const std::uint8_t byte = page.two_byte[((at[i] & 0x1Fu) << 6) | (at[i + 1] & 0x3Fu)];
           if (byte == 0) break;
-          // The byte and the 31 behind the character, in two stores: up
-          // to the next character or the block's end, and past them.
-          __m128i moved = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1));
-          moved = _mm_insert_epi16(moved, byte | at[i + 2] << 8, 0);
+          // The bytes behind the character moved up over its second, 32 in
+          // two stores (up to the next character or the block's end, and
+          // past them), then the character's byte over its first.
           std::uint8_t* const into = to + i - removed;
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into), moved);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
+          *into = byte;
           ++removed;
         }
         if (left == 0) {
