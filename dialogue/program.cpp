@@ -59,7 +59,8 @@ int run_program(Platform& platform, const ConverterIdentity& identity, const Arg
     ErrorNumber error = platform.process.write_standard_output(text);
     return error == kOk ? 0 : report_runtime_error(platform, error);
   }
-  CodePage page;
+  // Some 17 KiB, kept off the stack and untouched without --codepage.
+  static CodePage page;
   TextDecoder decoder;
   ConversionFiles files;
   if (arguments.code_page != 0) {

@@ -1,6 +1,7 @@
 #include "text/code_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -48,6 +49,14 @@ std::string_view form_of(const CodePage& page, char32_t code_point, std::uint8_t
   return {};
 }
 
+// The characters of two UTF-8 bytes end here, and where each stands in
+// CodePage::two_byte.
+constexpr char32_t kTwoByteEnd = 0x800;
+std::size_t index_of(char32_t code_point) {
+  return pair_index(static_cast<std::uint8_t>(0xC0 | code_point >> 6),
+                    static_cast<std::uint8_t>(0x80 | (code_point & 0x3F)));
+}
+
 }  // namespace
 
 void make_code_page(const DosCodePageTable& table, CodePage& page) {
@@ -72,13 +81,13 @@ void make_code_page(const DosCodePageTable& table, CodePage& page) {
   // The forms of one byte of the characters of two UTF-8 bytes: a stand-in,
   // unless the page has the character itself.
   for (const StandIn& stand_in : kStandIns) {
-    if (stand_in.code_point < page.two_byte.size() && stand_in.form.size() == 1) {
-      page.two_byte[stand_in.code_point] = static_cast<std::uint8_t>(stand_in.form[0]);
+    if (stand_in.code_point < kTwoByteEnd && stand_in.form.size() == 1) {
+      page.two_byte[index_of(stand_in.code_point)] = static_cast<std::uint8_t>(stand_in.form[0]);
     }
   }
   for (std::size_t i = 0; i < page.count; ++i) {
-    if (page.high[i].code_point < page.two_byte.size()) {
-      page.two_byte[page.high[i].code_point] = page.high[i].byte;
+    if (page.high[i].code_point < kTwoByteEnd) {
+      page.two_byte[index_of(page.high[i].code_point)] = page.high[i].byte;
     }
   }
 }
@@ -94,7 +103,7 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
   // false when `at` holds no such character.
   auto two_byte = [&] {
     if (at[0] < 0xC2 || at[0] > 0xDF || in_end - at < 2 || (at[1] & 0xC0) != 0x80) return false;
-    std::uint8_t byte = page.two_byte[((at[0] & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+    std::uint8_t byte = page.two_byte[pair_index(at[0], at[1])];
     if (byte == 0) return false;
     *to++ = byte;
     at += 2;
@@ -138,7 +147,11 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       if (!longs && std::uint64_t{leads} << 1 == seconds) {
         for (left = leads; left != 0; left &= left - 1) {
           const auto i = static_cast<std::size_t>(__builtin_ctz(left));
-          const std::uint8_t byte = page.two_byte[((at[i] & 0x1Fu) << 6) | (at[i + 1] & 0x3Fu)];
+          // The two bytes as one little-endian word (SSE2 is x86's).
+          static_assert(std::endian::native == std::endian::little);
+          std::uint16_t word;
+          std::memcpy(&word, at + i, sizeof word);
+          const std::uint8_t byte = page.two_byte[std::size_t{word} - 0x8000];
           if (byte == 0) break;
           // The bytes behind the character moved up over its second, 32 in
           // two stores (up to the next character or the block's end, and

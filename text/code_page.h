@@ -23,9 +23,17 @@ struct CodePage {
   std::size_t count = 0;
   // The single byte written for each character of two UTF-8 bytes (U+0080
   // to U+07FF): its own byte or a stand-in of one byte; 0 for the others,
-  // which take the way through `high`.
-  std::array<std::uint8_t, 0x800> two_byte = {};
+  // which take the way through `high`. Found by the two bytes as one
+  // little-endian word, less 0x8000 (pair_index): the second byte, 0x80 to
+  // 0xBF, high, and the first, 0xC0 to 0xDF, low.
+  std::array<std::uint8_t, 0x4000> two_byte = {};
 };
+
+// Where the character of the UTF-8 bytes `first` (0xC0 to 0xDF) and
+// `second` (0x80 to 0xBF) stands in CodePage::two_byte.
+constexpr std::size_t pair_index(std::uint8_t first, std::uint8_t second) {
+  return (std::size_t{second} << 8 | first) - 0x8000;
+}
 
 // Builds the way back from a code page's table.
 void make_code_page(const DosCodePageTable& table, CodePage& page);
