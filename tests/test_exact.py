@@ -12,6 +12,7 @@ import pytest
 from conftest import LABELS, need, program as program_path, run, text_lines, warning_with_exact, warning_without_exact
 
 REPORT_END = b"Konwersja zostala zakonczona pomyslnie.\r\n"
+UTF8_HINT = b"Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n"
 SOURCES = ["txt2cpp", "txt2pas", "txt2bas"]
 
 SPECIALS = {
@@ -153,6 +154,9 @@ def check_exact_run(folder, program, lines, *options, text=None):
     source = {"txt2cpp": "prog.c", "txt2pas": "prog.pas", "txt2bas": "prog.bas"}[program]
     count = sum(not_shown_with_exact(program, line) for line in lines)
     warning = convert(folder, program, text, source, "--exact", *options)
+    # Letters in UTF-8 without --codepage are told of after the run.
+    if not options and max(text, default=0) >= 0x80 and warning.endswith(UTF8_HINT):
+        warning = warning[:-len(UTF8_HINT)]
     assert warning == (warning_with_exact(program, count) if count else b"")
     for line in (folder / source).read_bytes().split(b"\r\n")[:-1]:
         assert len(line) <= 255
