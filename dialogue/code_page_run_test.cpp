@@ -96,6 +96,13 @@ TEST(CodePageRun, TextThatIsNotUtf8EndsTheRunWithRuntimeError13) {
             "Runtime error 013 at 0000:0000.\r\n"
             "Linia 5 tekstu nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez "
             "--codepage\r\n");
+  // Far into a text read in large blocks: 30,000 lines of each kind of end.
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 a\r\nb\nc\r";
+  ConvertedRun far({"--codepage=852", "in.txt", "out"}, text + "d\xC5");
+  EXPECT_EQ(far.code, 13);
+  EXPECT_NE(far.fake.process.standard_output.find("Linia 30001 tekstu"), std::string::npos)
+      << far.fake.process.standard_output;
 }
 
 TEST(CodePageRun, ACodePageOffTheListIsRefusedBeforeAnythingHappens) {

@@ -1,6 +1,11 @@
 #include "text/text_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace txt2 {
 namespace {
@@ -19,12 +24,33 @@ bool settle_text_start(TextDecoder& d) {
   return true;
 }
 
-// Counts the line ends of bytes[0..size) into the decoder's count.
+// Counts the line ends of bytes[0..size) into the decoder's count. A CR LF
+// is one line end: its LF counts only without the CR before it. With SSE2
+// 16 bytes at a time (each a byte of a counter per place, summed before
+// one could pass 255), so that the count costs little beside the
+// conversion itself.
 void count_line_ends(TextDecoder& d, const std::uint8_t* bytes, std::size_t size) {
-  std::uint64_t ends = 0;
-  // A CR LF is one line end: its LF counts only without the CR before it.
-  ends += bytes[0] == 0x0D || (bytes[0] == 0x0A && !d.after_cr);
-  for (std::size_t i = 1; i < size; ++i) {
+  std::uint64_t ends = bytes[0] == 0x0D || (bytes[0] == 0x0A && !d.after_cr);
+  std::size_t i = 1;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  const __m128i lf = _mm_set1_epi8(0x0A);
+  while (size - i >= 16) {
+    __m128i counts = _mm_setzero_si128();
+    for (int round = 0; round < 255 && size - i >= 16; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+      const __m128i end =
+          _mm_or_si128(_mm_cmpeq_epi8(v, cr),
+                       _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
+      counts = _mm_sub_epi8(counts, end);  // each place counts its ends
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    ends += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+            static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < size; ++i) {
     ends += bytes[i] == 0x0D || (bytes[i] == 0x0A && bytes[i - 1] != 0x0D);
   }
   d.after_cr = bytes[size - 1] == 0x0D;

@@ -141,3 +141,42 @@ TEST(TextDecoder, BytesThatAreNotUtf8End13AfterTheGoodOnes) {
 
 }  // namespace
 }  // namespace txt2
+
+namespace txt2 {
+namespace {
+
+// The line where the bytes stop being UTF-8, counted across blocks and 16
+// bytes at a time: every kind of line end, at every place, CR LF split too.
+TEST(TextDecoder, TheLineOfBytesThatAreNotUtf8IsCountedByEveryKindOfLineEnd) {
+  const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\n\n"};
+  std::uint32_t seed = 7;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    std::uint64_t lines = 1;
+    const std::size_t size = next(12000);
+    while (text.size() < size) {
+      text.append(next(40), 'a');
+      if (next(2) == 0) text += "ł";
+      const std::string end = ends[next(std::size(ends))];
+      text += end;
+      for (std::size_t i = 0; i < end.size(); ++i) {
+        lines += end[i] == '\r' || (end[i] == '\n' && (i == 0 || end[i - 1] != '\r'));
+      }
+      // A CR LF of two ends joined: the CR of the one before.
+      if (end[0] == '\n' && text.size() > end.size() && text[text.size() - end.size() - 1] == '\r')
+        --lines;
+    }
+    Decoding d(text + "\xC5");
+    ErrorNumber error = kOk;
+    d.bytes(error);
+    EXPECT_EQ(error, kInvalidData);
+    EXPECT_EQ(current_line(d.decoder), lines) << round;
+  }
+}
+
+}  // namespace
+}  // namespace txt2
