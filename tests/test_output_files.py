@@ -882,7 +882,33 @@ def test_a_file_that_cannot_be_given_back_exactly_is_written_in_place(shared):
     assert r.returncode == 0, r.stderr
     assert (shared / "append" / "OUT").read_bytes() == expected
     assert os.stat(shared / "append" / "OUT").st_ino == inode
-    assert os.listdir(shared / "append") == ["OUT"]
+    # A new output there is made under its name at once: a file of a name
+    # of its own could neither take the output's name nor be removed.
+    for name, args in [("txt2bat", ["NEW.BAT"]), ("txt2com", ["NEW.COM", "0"])]:
+        r = run(name, "../in.txt", *args, cwd=shared / "append")
+        assert r.returncode == 0, (name, r.stderr)
+        assert b"Konwersja zostala zakonczona pomyslnie." in r.stderr or name == "txt2com"
+    assert (shared / "append" / "NEW.BAT").read_bytes() == expected
+    assert sorted(os.listdir(shared / "append")) == ["NEW.BAT", "NEW.COM", "OUT"]
+
+
+def test_a_file_bound_over_the_output_is_written_in_place(work):
+    # mount --bind puts a file over the output's name: no rename may take
+    # that name, on the same file system or not.
+    needs_root()
+    (work / "source").write_bytes(OLD)
+    (work / "out.bat").write_bytes(b"")
+    os.mkdir(work / "ref")
+    if subprocess.run(["mount", "--bind", str(work / "source"), str(work / "out.bat")],
+                      capture_output=True).returncode != 0:
+        pytest.skip("no bind mount here")
+    try:
+        r = run("txt2bat", "in.txt", "out.bat", cwd=work)
+    finally:
+        subprocess.run(["umount", str(work / "out.bat")], check=True)
+    assert r.returncode == 0, r.stderr
+    assert (work / "source").read_bytes() == reference("txt2bat", EXAMPLE, work / "ref")
+    assert sorted(os.listdir(work)) == ["in.txt", "out.bat", "ref", "source"]
 
 
 @pytest.mark.parametrize("where", ["second hard link", "folder taking no new file"])

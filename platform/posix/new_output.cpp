@@ -98,11 +98,13 @@ bool refused(int error) {
 }
 
 // Whether a new file in `folder` may take the name of the file `replaced`
-// describes: the folder takes new entries and renames (its permissions for
-// the runner, no append-only or immutable attribute, a file system that
-// may be written), and the file is no mount point of its own. `takes` is
-// the answer; 0, or the errno of a question the system could not answer.
-int folder_takes_replacement(int folder, const struct stat& replaced, bool& takes) {
+// describes (open as `old_fd`): the folder takes new entries and renames
+// (its permissions for the runner, no append-only or immutable attribute,
+// a file system that may be written), and the file is no mount point of
+// its own (a file bound over another by mount --bind, on the same file
+// system or not). `takes` is the answer; 0, or the errno of a question the
+// system could not answer.
+int folder_takes_replacement(int folder, int old_fd, const struct stat& replaced, bool& takes) {
   takes = false;
   int result;
   do result = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS);
@@ -114,10 +116,21 @@ int folder_takes_replacement(int folder, const struct stat& replaced, bool& take
   while (result != 0 && errno == EINTR);
   if (result == 0) {
     if ((about.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) return 0;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx file {};
+    do result = ::statx(old_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &file);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) return errno;
+    if ((file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) return 0;
+#else
+    static_cast<void>(old_fd);
+#endif
     takes = makedev(about.stx_dev_major, about.stx_dev_minor) == replaced.st_dev;
     return 0;
   }
   if (errno != ENOSYS) return errno;
+#else
+  static_cast<void>(old_fd);
 #endif
   struct stat info;
   do result = ::fstatat(folder, ".", &info, 0);
@@ -125,6 +138,22 @@ int folder_takes_replacement(int folder, const struct stat& replaced, bool& take
   if (result != 0) return errno;
   takes = info.st_dev == replaced.st_dev;
   return 0;
+}
+
+// Whether `folder` keeps every entry made in it (append-only): a file made
+// there under a name of its own could neither take the output's name nor
+// be removed, so a new output is made under its name at once.
+bool folder_keeps_entries(int folder) {
+#if TXT2_ATTRIBUTES && defined(STATX_ATTR_APPEND)
+  struct statx about {};
+  int result;
+  do result = ::statx(folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &about);
+  while (result != 0 && errno == EINTR);
+  return result == 0 && (about.stx_attributes & STATX_ATTR_APPEND) != 0;
+#else
+  static_cast<void>(folder);
+  return false;
+#endif
 }
 
 // The extended attributes of a file: their names, NUL after each, in
@@ -342,9 +371,13 @@ int make_new_output(const char* target, const struct stat* replaced, int old_fd,
     errno = error;
     return -1;
   };
+  if (replaced == nullptr && folder_keeps_entries(folder)) {
+    in_place = true;
+    return fail(0);
+  }
   if (replaced != nullptr) {
     bool takes = false;
-    if (int error = folder_takes_replacement(folder, *replaced, takes); error != 0) {
+    if (int error = folder_takes_replacement(folder, old_fd, *replaced, takes); error != 0) {
       return fail(error);
     }
     if (!takes) {

@@ -23,7 +23,9 @@ namespace txt2 {
 // runner neither owns the file nor is root, the folder takes no new entry
 // by its permissions or its attributes, an owner, group or attribute the
 // system does not let the runner give), nothing is left made and
-// `in_place` is set: the old file is to be written in place. Signals are
+// `in_place` is set: the old file is to be written in place. A new output
+// in an append-only folder, which keeps every entry made in it, sets it too:
+// the output is to be made under its own name. Signals are
 // held off while the file is made and its name kept, so that a signal's
 // handler finds every file made. Gives the descriptor; or -1, with
 // `in_place`, or with errno for a failure that ends the run.

@@ -243,6 +243,11 @@ ErrorNumber PosixFileSystem::create(std::string_view name, Handle& handle, bool&
     handle_ending_signals();
     bool in_place = false;
     fd = make_new_output(target, nullptr, -1, in_place);
+    if (fd < 0 && in_place) {
+      // A folder that keeps every entry: the output made under its name.
+      do fd = ::open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return open_failure(target, true);
     // No file yet: nothing the text could be.
     info = {};
