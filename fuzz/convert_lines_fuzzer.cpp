@@ -116,13 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(fake.console.screen.find("Ilosc lini w pliku out : " + std::to_string(lines) + "\r\n") !=
         std::string::npos);
   // The warning's count, by the target's rule asked about every line.
-  if (format.shows_exactly != nullptr) {
+  if (format.rule != nullptr) {
     std::size_t not_shown = 0;
     const std::size_t frame = format.line_prefix.size() + format.line_suffix.size();
     for (const std::string& line : lines_of(model_text)) {
       const std::size_t room = 255 - format.line_prefix.size();
       bool cut = frame + line.size() > 255;
-      not_shown += cut || !format.shows_exactly(std::string_view(line).substr(0, room));
+      not_shown += cut || !txt2::shows_exactly(format, std::string_view(line).substr(0, room));
     }
     const std::string count = ": " + std::to_string(not_shown) + " (opcja --exact)";
     check((fake.console.screen.find(count) != std::string::npos) == (not_shown > 0));

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: {
         // A limit of 0, 5, ... 250 characters; the rest of the line is skipped.
         std::size_t limit = op / 5 * 5;
-        std::uint8_t line[255];
+        std::uint8_t line[255 + txt2::kCopySlack];
         std::size_t got = 0;
         check(input.read_line(limit, line, got) == 0);
         check(std::string_view(reinterpret_cast<const char*>(line), got) == model.read_line(limit));

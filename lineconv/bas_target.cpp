@@ -3,24 +3,23 @@
 // CHR$(n), tabs as the blanks up to the next stop of 8.
 #include "lineconv/screen_columns.h"
 #include "lineconv/target_format.h"
+#include "lineconv/text_lines.h"
 
 namespace txt2 {
 namespace {
 
 // No double quote, no control byte; a tab neither: bwBASIC turns it into
-// blanks, as in the --exact form.
-bool shows_exactly(std::string_view text) {
-  for (std::size_t i = clean_prefix<false, '"'>(text); i < text.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte == '"' || is_control_byte(byte)) return false;
-  }
-  return true;
+// blanks, as in the --exact form. These are the rule's marks (below), so a
+// line shows as it is when it holds none.
+bool shows_exactly(std::string_view text, std::size_t mark) {
+  return mark == text.size();
 }
 
 // A double quote in the text ends the string before the line does: what
-// follows may be read as BASIC statements.
-bool stops_program(std::string_view text, std::string_view) {
-  return text.find('"') != std::string_view::npos;
+// follows may be read as BASIC statements. The first mark is the first
+// quote or control byte, so none lies before it.
+bool stops_program(std::string_view text, std::size_t mark, std::string_view) {
+  return text.find('"', mark) != std::string_view::npos;
 }
 
 constexpr std::string_view kPrint = "PRINT ";
@@ -88,8 +87,8 @@ ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactL
 
 const ExactForm exact_form{{}, {}, write_bas};
 
-// What shows_exactly looks for, anywhere in the line.
-constexpr LineMarks kMarks = line_marks<true, false, '"', 0x7F>();
+// The rule's marks, anywhere in the line: every one is what it looks for.
+constexpr LineRule kRule{line_marks<true, false, '"', 0x7F>(), shows_exactly, stops_program};
 
 }  // namespace
 
@@ -101,10 +100,9 @@ constexpr TargetFormat bas_format{
     "\"",
     std::nullopt,
     {},
-    shows_exactly,
+    &kRule,
     &exact_form,
-    stops_program,
-    &kMarks};
+    &convert_text_lines<&kRule>};
 static_assert(frame_fits(bas_format));
 
 }  // namespace txt2

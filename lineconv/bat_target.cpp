@@ -53,7 +53,12 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lineconv/target_format.h"
+#include "lineconv/text_lines.h"
 #include "strings/bounded_string.h"
 
 namespace txt2 {
@@ -127,7 +132,8 @@ bool is_switch_word(std::string_view text) {
 // with link-time optimisation would link the C++ library's exceptions for.
 bool is_echo_word(std::string_view text) {
   std::string_view word = without_blanks_around(text);
-  return is_switch_word(word) || (word.size() >= 2 && word[0] == '/' && word[1] == '?');
+  if (word.size() >= 2 && word[0] == '/' && word[1] == '?') return true;
+  return (word.size() == 2 || word.size() == 3) && is_switch_word(word);
 }
 
 // A byte the exact form does more with than copy it: "%", a character of
@@ -425,15 +431,12 @@ ErrorNumber write_text_line(ExactFile& file, std::string_view chunk, bool last, 
 // Whether the default form's line "echo TEXT" (TEXT at most 255 characters,
 // as the default mode reads it, before the 255-character cut) shows TEXT as
 // it is in both DOS's command interpreter and Windows cmd: the warning
-// counts the lines where not.
-bool shows_exactly(std::string_view text) {
+// counts the lines where not. No mark (below) anywhere, no blank at the end
+// (DOS drops it; all blanks echo the state), not one of echo's own words.
+bool shows_exactly(std::string_view text, std::size_t mark) {
   if (text.empty()) return true;  // the empty line's own form, "echo."
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '%' || c == '&' || c == '^' || redirects_in_dos(c)) return false;
-    if (byte < 0x20 && c != '\t') return false;
-  }
-  if (is_blank(text.back())) return false;  // DOS drops it; all blanks echo the state
+  if (mark < text.size()) return false;
+  if (is_blank(text.back())) return false;
   return !is_echo_word(text);
 }
 
@@ -442,7 +445,7 @@ bool shows_exactly(std::string_view text) {
 // outside double quotes in either, and in cmd also "&"; there a "^"
 // outside quotes makes the next character ordinary, a quote too, while DOS
 // takes "^" as it is.
-bool runs_command(std::string_view text, std::string_view) {
+bool runs_command(std::string_view text, std::size_t, std::string_view) {
   bool dos_quoted = false;
   bool cmd_quoted = false;
   bool cmd_escaped = false;
@@ -463,11 +466,12 @@ bool runs_command(std::string_view text, std::string_view) {
 
 constexpr std::string_view kEchoOff[] = {"@echo off"};
 
-// What shows_exactly looks for: the characters of its own anywhere, a blank
-// at the end, and at the start, after any blanks, what echo's own words
-// (on, off, /?) begin with.
-constexpr LineMarks kMarks =
-    line_marks<true, true, '%', '&', '^', '<', '>', '|'>({'/', 'o', 'O'}, {' ', '\t'});
+// The rule's marks: "%", cmd's characters and the control bytes but the tab
+// anywhere, a blank at the end, and at the start, after any blanks, what
+// echo's own words (on, off, /?) begin with.
+constexpr LineRule kRule{
+    line_marks<true, true, '%', '&', '^', '<', '>', '|'>({'/', 'o', 'O'}, {' ', '\t'}),
+    shows_exactly, runs_command, "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku "};
 
 const ExactForm exact_form{kHeader, {}, write_text_line};
 
@@ -481,11 +485,9 @@ constexpr TargetFormat bat_format{
     "",
     "echo.",
     {},
-    shows_exactly,
+    &kRule,
     &exact_form,
-    runs_command,
-    &kMarks,
-    "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku "};
+    &convert_text_lines<&kRule>};
 static_assert(frame_fits(bat_format));
 
 }  // namespace txt2

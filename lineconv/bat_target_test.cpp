@@ -38,11 +38,11 @@ TEST(BatShowsExactly, WhatEchoShowsAsItIsInBothInterpreters) {
       {"255 characters", std::string(255, 'x'), true},
   };
   const char* special[] = {"%", "<", ">", "|", "&", "^"};
-  for (const auto& c : cases) EXPECT_EQ(bat_format.shows_exactly(c.text), c.exact) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(shows_exactly(bat_format, c.text), c.exact) << c.name;
   for (std::string s : special) {
     for (std::string text :
          {s, s + s, s + "ab", "ab" + s, "a" + s + "b", "\"a" + s + "b\"", s + "<>|&^%"}) {
-      EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
+      EXPECT_FALSE(shows_exactly(bat_format, text)) << text;
     }
   }
 }
@@ -77,7 +77,7 @@ TEST(BatShowsExactly, EchoWordsBlanksAndControlBytesAreNot) {
       "\x1b[1m",
       "\x1f",
   };
-  for (const std::string& text : texts) EXPECT_FALSE(bat_format.shows_exactly(text)) << text;
+  for (const std::string& text : texts) EXPECT_FALSE(shows_exactly(bat_format, text)) << text;
 }
 
 // The lines bat_format.exact_form writes for one text line, cut into chunks of the

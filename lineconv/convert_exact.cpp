@@ -10,7 +10,7 @@ namespace {
 ErrorNumber convert_whole_line(TextInput& input, ExactFile& file, const ExactForm& form,
                                ExactLine& line) {
   for (bool last = false; !last;) {
-    std::uint8_t piece[kMaxStringLength];
+    std::uint8_t piece[kMaxStringLength + kCopySlack];
     std::size_t size = 0;
     if (ErrorNumber e = input.read_piece(kMaxStringLength, piece, size, last); e != kOk) return e;
     std::string_view chunk(reinterpret_cast<const char*>(piece), size);

@@ -1,7 +1,5 @@
 #include "lineconv/convert_lines.h"
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "dialogue/screen.h"
@@ -10,89 +8,6 @@ namespace txt2 {
 namespace {
 
 static_assert(kMaxLineCount == std::numeric_limits<std::int16_t>::max());
-
-// A format's prefix and suffix as 16-byte words (every format's fit one):
-// each is copied to a line with one load and one store.
-constexpr std::size_t kFrameWordSize = kMaxFrameSize;
-struct LineFrame {
-  std::uint8_t prefix[kFrameWordSize] = {};
-  std::uint8_t suffix[kFrameWordSize] = {};
-  std::size_t suffix_size = 0;
-};
-
-LineFrame frame_of(const TargetFormat& format) {
-  LineFrame frame;
-  std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
-  std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
-  frame.suffix_size = format.line_suffix.size();
-  return frame;
-}
-
-// Reads a text line and writes its output line. The line is put together in
-// the output's own block: the text is read to its place behind the prefix,
-// so that each of its characters is copied once. A text line that its output
-// line does not show as it is (by the target's rule, or cut) raises
-// `not_shown`, one cut to fit also `cut_lines`; when `stop` is asked for,
-// it tells whether the line may stop the whole program.
-ErrorNumber convert_line(TextInput& input, TextOutput& output, const TargetFormat& format,
-                         const LineFrame& frame, std::int32_t& not_shown, std::int32_t& cut_lines,
-                         bool* stop) {
-  static_assert(kMaxStringLength + 1 + kFrameWordSize <= TextOutput::kLineRoom);
-  std::uint8_t* line = output.line_room();
-  const std::size_t at = format.line_prefix.size();
-  // The prefix goes in as a whole word: the bytes of the word past the
-  // prefix are junk (zeros), which the text read behind the prefix then
-  // covers. Whatever of them the text leaves is covered in turn by the
-  // suffix word below, or lies past the line's end, where nothing reads it.
-  std::memcpy(line, frame.prefix, kFrameWordSize);
-  std::size_t size = 0;
-  // One character more than the line takes tells whether the text was cut.
-  const std::size_t room = kMaxStringLength - at;
-  // The marks of the target's rule are looked for as the line's end is.
-  bool look = format.shows_exactly != nullptr;
-  if (format.marks != nullptr) {
-    bool marked = false;
-    if (ErrorNumber e = input.read_line(room + 1, line + at, size, *format.marks, marked);
-        e != kOk) {
-      return e;
-    }
-    look = format.marks->must_look(line + at, std::min(size, room), marked);
-  } else if (ErrorNumber e = input.read_line(room + 1, line + at, size); e != kOk) {
-    return e;
-  }
-  const bool cut = at + size + format.line_suffix.size() > kMaxStringLength;
-  size = std::min(size, room);
-  const std::string_view text(reinterpret_cast<const char*>(line + at), size);
-  if (cut) ++cut_lines;
-  bool shown = true;
-  if (format.shows_exactly != nullptr && (cut || (look && !format.shows_exactly(text)))) {
-    ++not_shown;
-    shown = false;
-  }
-  std::size_t length = 0;
-  if (size > 0 || !format.empty_line_form) {
-    // The suffix too goes in as a whole word straight behind the text, up
-    // to 16 bytes past it (room the static_assert above keeps); only its
-    // own bytes count. Prefix, text and suffix are cut to 255 characters,
-    // as compose_pieces cuts them: what lies past the cut is under the CR LF
-    // below or past the line's end.
-    std::memcpy(line + at + size, frame.suffix, kFrameWordSize);
-    length = std::min(at + size + frame.suffix_size, kMaxStringLength);
-  } else {
-    // An empty text line whose format has a line of its own for it.
-    std::string_view form = compose_pieces(format, {}).pieces[0];
-    std::memcpy(line, form.data(), form.size());
-    length = form.size();
-  }
-  // Only a line not shown as it is can stop the whole program.
-  if (stop != nullptr && !shown) {
-    *stop =
-        format.stops_program(text, std::string_view(reinterpret_cast<const char*>(line), length));
-  }
-  line[length++] = kCarriageReturn;
-  line[length++] = kLineFeed;
-  return output.write_in_place(length);
-}
 
 }  // namespace
 
@@ -128,7 +43,8 @@ ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& out
     show_line(platform, cut);
   }
   if (end.first_stop > 0) {
-    std::string_view words = format.stop_words.empty() ? kWarningStop : format.stop_words;
+    const std::string_view own = format.rule != nullptr ? format.rule->stop_words : "";
+    const std::string_view words = own.empty() ? kWarningStop : own;
     show_line(platform, stop_warning(words, format.identity.label, end.first_stop));
   }
   return kOk;
@@ -156,32 +72,17 @@ ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& outp
                           const TargetFormat& format, std::string_view output_name,
                           BoundedString* cause) {
   if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
-  std::int16_t line_count = 0;
-  std::int32_t not_shown = 0;
-  std::int32_t cut_lines = 0;
-  // The first text line, counted from 1, that may stop the whole program.
-  std::int32_t first_stop = 0;
-  const LineFrame frame = frame_of(format);
-  for (bool end = false; !end;) {
-    bool stop = false;
-    const bool look = first_stop == 0 && format.stops_program != nullptr;
-    if (ErrorNumber e = convert_line(input, output, format, frame, not_shown, cut_lines,
-                                     look ? &stop : nullptr);
-        e != kOk) {
-      return e;
-    }
-    if (line_count == kMaxLineCount) {
-      return too_many_lines(format, false, kMaxLineCount + 1, true, cause);
-    }
-    ++line_count;
-    if (stop) first_stop = line_count;
-    if (ErrorNumber e = input.at_end(end); e != kOk) return e;
-  }
-  ErrorNumber e = end_conversion(platform, input, output, format, output_name,
-                                 {format.footer_lines, line_count, fixed_lines(format), not_shown,
-                                  kNotShownWithout, first_stop, cut_lines});
+  LineCounts counts;
+  ErrorNumber e = format.convert_text(input, output, format, counts);
+  // Reading stops at the 32768th text line.
+  if (e == kArithmeticOverflow)
+    return too_many_lines(format, false, kMaxLineCount + 1, true, cause);
+  if (e != kOk) return e;
+  e = end_conversion(platform, input, output, format, output_name,
+                     {format.footer_lines, counts.lines, fixed_lines(format), counts.not_shown,
+                      kNotShownWithout, counts.first_stop, counts.cut});
   // Only the report's sum passes 32767 there.
-  return e == kArithmeticOverflow ? too_many_lines(format, false, line_count, false, cause) : e;
+  return e == kArithmeticOverflow ? too_many_lines(format, false, counts.lines, false, cause) : e;
 }
 
 ErrorNumber too_many_lines(const TargetFormat& format, bool exact, std::int32_t text_lines,

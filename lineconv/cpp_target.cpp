@@ -4,7 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lineconv/target_format.h"
+#include "lineconv/text_lines.h"
 
 namespace txt2 {
 namespace {
@@ -30,9 +35,11 @@ constexpr bool ends_trigraph(char c) {
 }
 
 // No double quote, backslash, percent sign, trigraph or control byte other
-// than tab (printf passes a tab on to the terminal's own stops).
-bool shows_exactly(std::string_view text) {
-  for (std::size_t i = clean_prefix<true, '"', '\\', '%', '?'>(text); i < text.size(); ++i) {
+// than tab (printf passes a tab on to the terminal's own stops): every mark
+// (below) but a question mark is one, and a question mark may begin a
+// trigraph.
+bool shows_exactly(std::string_view text, std::size_t mark) {
+  for (std::size_t i = mark; i < text.size(); ++i) {
     std::uint8_t byte = byte_at(text, i);
     if (byte == '"' || byte == '\\' || byte == '%' || (is_control_byte(byte) && byte != kTab)) {
       return false;
@@ -121,7 +128,7 @@ bool refused_by_c(std::string_view line, bool trigraphs) {
   }
 }
 
-bool stops_compiler(std::string_view, std::string_view line) {
+bool stops_compiler(std::string_view, std::size_t, std::string_view line) {
   return refused_by_c(line, true) || refused_by_c(line, false);
 }
 
@@ -236,8 +243,9 @@ ErrorNumber write_cpp(ExactFile& file, std::string_view chunk, bool last, ExactL
 
 const ExactForm exact_form{kExactHeader, kExactFooter, write_cpp};
 
-// What shows_exactly looks for, anywhere in the line.
-constexpr LineMarks kMarks = line_marks<true, true, '"', '\\', '%', '?', 0x7F>();
+// The rule's marks, anywhere in the line.
+constexpr LineRule kRule{line_marks<true, true, '"', '\\', '%', '?', 0x7F>(), shows_exactly,
+                         stops_compiler};
 
 }  // namespace
 
@@ -249,10 +257,9 @@ constexpr TargetFormat cpp_format{
     "\\n\");",
     std::nullopt,
     kFooter,
-    shows_exactly,
+    &kRule,
     &exact_form,
-    stops_compiler,
-    &kMarks};
+    &convert_text_lines<&kRule>};
 static_assert(frame_fits(cpp_format));
 
 }  // namespace txt2

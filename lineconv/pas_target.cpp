@@ -4,6 +4,7 @@
 // calls in order.
 #include "lineconv/screen_columns.h"
 #include "lineconv/target_format.h"
+#include "lineconv/text_lines.h"
 
 namespace txt2 {
 namespace {
@@ -13,13 +14,10 @@ constexpr std::string_view kHeader[] = {"Program Text_wyswietlany;", "USES Crt,D
 constexpr std::string_view kFooter[] = {"", "END."};
 
 // No apostrophe, no control byte; a tab neither: Crt moves the cursor to
-// tab stops of its own, as in the --exact form.
-bool shows_exactly(std::string_view text) {
-  for (std::size_t i = clean_prefix<false, '\''>(text); i < text.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte == '\'' || is_control_byte(byte)) return false;
-  }
-  return true;
+// tab stops of its own, as in the --exact form. These are the rule's marks
+// (below), so a line shows as it is when it holds none.
+bool shows_exactly(std::string_view text, std::size_t mark) {
+  return mark == text.size();
 }
 
 constexpr std::string_view kPrefix = "WRITELN('";
@@ -32,7 +30,7 @@ bool is_pascal_blank(char c) {
 // must close (a doubled apostrophe is one inside), joined to the next by
 // "+" or "," or, with nothing between, by #n, and be followed by ")", ";"
 // and the line's end, blanks aside.
-bool stops_compiler(std::string_view, std::string_view line) {
+bool stops_compiler(std::string_view, std::size_t, std::string_view line) {
   std::size_t i = kPrefix.size();
   auto skip_blanks = [&] {
     while (i < line.size() && is_pascal_blank(line[i])) ++i;
@@ -200,8 +198,8 @@ ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactL
 
 const ExactForm exact_form{kExactHeader, kExactFooter, write_pas, write_main_block};
 
-// What shows_exactly looks for, anywhere in the line.
-constexpr LineMarks kMarks = line_marks<true, false, '\'', 0x7F>();
+// The rule's marks, anywhere in the line: every one is what it looks for.
+constexpr LineRule kRule{line_marks<true, false, '\'', 0x7F>(), shows_exactly, stops_compiler};
 
 }  // namespace
 
@@ -213,10 +211,9 @@ constexpr TargetFormat pas_format{
     "');",
     std::nullopt,
     kFooter,
-    shows_exactly,
+    &kRule,
     &exact_form,
-    stops_compiler,
-    &kMarks};
+    &convert_text_lines<&kRule>};
 static_assert(frame_fits(pas_format));
 
 }  // namespace txt2

@@ -1,6 +1,7 @@
 // The KVT and LOG scripts: one line for each text line, with no rule a text
 // could break and no --exact form of their own.
 #include "lineconv/target_format.h"
+#include "lineconv/text_lines.h"
 
 namespace txt2 {
 namespace {
@@ -17,7 +18,10 @@ constexpr TargetFormat kvt_format{
     "PiszL ",
     "",
     "Pisz",
-    kKvtFooter};
+    kKvtFooter,
+    nullptr,
+    nullptr,
+    &convert_text_lines<nullptr>};
 constexpr TargetFormat log_format{
     {"Konwerter plikow tekstowych na pliki LOG v 1.0", "Podaj nazwe pliku LOG >>", "txt2log", "LOG",
      "plik LOG z jedna linia PISZ [ ] na kazda linie tekstu"},
@@ -25,7 +29,10 @@ constexpr TargetFormat log_format{
     "PISZ [",
     "]",
     std::nullopt,
-    {}};
+    {},
+    nullptr,
+    nullptr,
+    &convert_text_lines<nullptr>};
 static_assert(frame_fits(kvt_format) && frame_fits(log_format));
 
 }  // namespace txt2

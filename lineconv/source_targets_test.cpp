@@ -13,8 +13,8 @@ struct Shown {
 };
 
 Shown shown(std::string_view text) {
-  return {cpp_format.shows_exactly(text), pas_format.shows_exactly(text),
-          bas_format.shows_exactly(text)};
+  return {shows_exactly(cpp_format, text), shows_exactly(pas_format, text),
+          shows_exactly(bas_format, text)};
 }
 
 TEST(SourceTargets, EachTargetCountsTheCharactersItGivesAMeaningTo) {
@@ -95,9 +95,9 @@ TEST(SourceTargets, AMarkIsFoundAtEveryPlaceOfALongLine) {
       // A trigraph, across the groups of sixteen too.
       if (at + 2 < length) {
         text[at] = text[at + 1] = '?';
-        EXPECT_TRUE(cpp_format.shows_exactly(text)) << length << " " << at;
+        EXPECT_TRUE(shows_exactly(cpp_format, text)) << length << " " << at;
         text[at + 2] = '=';
-        EXPECT_FALSE(cpp_format.shows_exactly(text)) << length << " " << at;
+        EXPECT_FALSE(shows_exactly(cpp_format, text)) << length << " " << at;
       }
     }
   }

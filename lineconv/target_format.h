@@ -11,12 +11,10 @@
 #include <span>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "dialogue/converter_identity.h"
+#include "platform/error_number.h"
 #include "text/line_stops.h"
+#include "text/text_input.h"
 #include "text/text_output.h"
 
 namespace txt2 {
@@ -71,6 +69,47 @@ struct ExactForm {
 // Pascal refuses a block of more than 7,279).
 constexpr std::int32_t kPascalPartSize = 4000;
 
+// A target's warning rule: the text lines that its default output lines do
+// not show as they are where the file runs, and those that may stop the
+// whole program there. It is stated once, as the bytes it looks for and
+// what it asks of a line that holds one: the line's reading finds the first
+// of them in the pass that copies the line and finds its end, and the rule
+// is asked only about a line that holds one or whose edges `marks` name
+// (LineMarks), from that mark on.
+struct LineRule {
+  LineMarks marks;
+  // Whether the output line of `text` (at most 255 characters, before the
+  // line's cut) shows it as it is; its first mark is at `mark`, text.size()
+  // when it holds none. The warning counts the others.
+  bool (*shows)(std::string_view text, std::size_t mark);
+  // Whether the default output line `line` of `text` (both as written, cut
+  // to 255 characters), a line not shown as it is, may end the whole
+  // program where it runs, not that line alone: stop the compiler, or run a
+  // command or write a file; the text's first mark is at `mark`. Null for a
+  // target with none. The second warning names the first text line that
+  // does, in `stop_words` (empty: kWarningStop's) before the label.
+  bool (*stops)(std::string_view text, std::size_t mark, std::string_view line) = nullptr;
+  std::string_view stop_words = {};
+};
+
+// What the conversion of the text lines counts: the lines written (at most
+// 32767), those not shown as they are, the first that may stop the whole
+// program (counted from 1; 0: none), and those whose output line was cut
+// to fit.
+struct LineCounts {
+  std::int16_t lines = 0;
+  std::int32_t not_shown = 0;
+  std::int32_t first_stop = 0;
+  std::int32_t cut = 0;
+};
+
+// The conversion of a target's text lines in its default form: the text
+// from the input's next byte to its end, one output line each, counted;
+// convert_text_lines (text_lines.h) with the target's rule.
+struct TargetFormat;
+using TextLinesConversion = ErrorNumber (*)(TextInput& input, TextOutput& output,
+                                            const TargetFormat& format, LineCounts& counts);
+
 // The constant description of one line converter: the program and the
 // output it writes. Each program's report counts its fixed lines, the
 // header and footer lines, besides one line per text line.
@@ -82,32 +121,23 @@ struct TargetFormat {
   // The whole output line for an empty text line, when the target has one.
   std::optional<std::string_view> empty_line_form;
   std::span<const std::string_view> footer_lines;
-  // Whether the output line of a text line (at most 255 characters, before
-  // the line's cut) shows that text as it is where the file runs; null for a
-  // target with no rule a text could break. The warning counts the others.
-  bool (*shows_exactly)(std::string_view text) = nullptr;
+  // The target's warning rule; null for a target with no rule a text could
+  // break.
+  const LineRule* rule = nullptr;
   // The target's --exact form; null when it writes with --exact what it
   // writes without.
   const ExactForm* exact_form = nullptr;
-  // Whether the default output line `line` of the text `text` (both as
-  // written, cut to 255 characters) may end the whole program where it
-  // runs, not that line alone: stop the compiler, or run a command or write
-  // a file. Asked only about lines not shown as they are; null for a target
-  // with none. The second warning names the first text line that does.
-  bool (*stops_program)(std::string_view text, std::string_view line) = nullptr;
-  // The bytes `shows_exactly` looks for, found as the line's end is looked
-  // for: a line without them is shown as it is, and the rule is asked only
-  // about the others. Null: the rule is asked about every line.
-  const LineMarks* marks = nullptr;
-  // The second warning's words before the label; empty: kWarningStop's.
-  std::string_view stop_words = {};
+  // Its text lines' conversion, with its rule compiled in.
+  TextLinesConversion convert_text = nullptr;
 };
 
-// A line's prefix and suffix are at most this long, so that a line
-// converter copies each to a line as one 16-byte word.
+// A line's prefix and suffix, and the line of an empty text line, are at
+// most this long, so that a line converter copies each to a line as one
+// 16-byte word.
 constexpr std::size_t kMaxFrameSize = 16;
 constexpr bool frame_fits(const TargetFormat& format) {
-  return format.line_prefix.size() <= kMaxFrameSize && format.line_suffix.size() <= kMaxFrameSize;
+  return format.line_prefix.size() <= kMaxFrameSize && format.line_suffix.size() <= kMaxFrameSize &&
+         (!format.empty_line_form || format.empty_line_form->size() <= kMaxFrameSize);
 }
 
 // The number of fixed lines: header lines plus footer lines.
@@ -145,33 +175,13 @@ inline std::size_t put_decimal(std::uint8_t byte, char* out) {
   return size;
 }
 
-// How many leading bytes of `text` are known to hold none of `Marks` and no
-// control byte (a tab aside when `TabShown`), looked at 32 and then 16 at a
-// time: the line is in the cache already, and most lines hold none. Without
-// SSE2 none are known, and the caller looks at every byte.
-template <bool TabShown, std::uint8_t... Marks>
-std::size_t clean_prefix([[maybe_unused]] std::string_view text) {
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi8(0x1F);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i marks[] = {_mm_set1_epi8(static_cast<char>(Marks))...};
-  auto hits = [&](std::size_t from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    // 0x00 to 0x1F (as unsigned bytes) or 0x7F.
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del));
-    for (const __m128i& mark : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, mark));
-    if constexpr (TabShown) {
-      hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kTab))), hit);
-    }
-    return hit;
-  };
-  for (; at + 32 <= text.size(); at += 32) {
-    if (_mm_movemask_epi8(_mm_or_si128(hits(at), hits(at + 16))) != 0) return at;
-  }
-  if (at + 16 <= text.size() && _mm_movemask_epi8(hits(at)) == 0) at += 16;
-#endif
-  return at;
+// Whether the default output line shows `text` (at most 255 characters,
+// before the line's cut) as it is, by the target's rule asked about the
+// whole text: true for a target with none.
+inline bool shows_exactly(const TargetFormat& format, std::string_view text) {
+  if (format.rule == nullptr) return true;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return format.rule->shows(text, format.rule->marks.first_mark(bytes, text.size()));
 }
 
 }  // namespace txt2

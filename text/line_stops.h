@@ -1,5 +1,6 @@
-// Finding where a line stops (the bytes CR, LF and 0x1A) and, in the same
-// pass, whether it holds a byte that a target's rule looks for.
+// Copying a line's text out of a block while finding where it stops (the
+// bytes CR, LF and 0x1A) and, in the same pass, the first byte a target's
+// rule looks for: the one scan over each byte of a text.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,50 +17,72 @@
 namespace txt2 {
 
 // Where a scan stopped: `stop` is the first of bytes[from..end) that is CR,
-// LF or 0x1A, or `end`; `mark` the first mark before it, or `stop`.
+// LF or 0x1A, or `end`; `mark` the first mark before it (and before the
+// copy's limit), or `stop`.
 struct LineScan {
   std::size_t stop;
   std::size_t mark;
 };
 
-// The bytes a target's warning rule looks for. A line that holds none of
-// the marks, whose first byte after any blanks is none of `first` and whose
-// last byte is none of `last`, is one the rule passes without looking.
+// A copy stores whole 16-byte words: the room it copies to must reach this
+// many bytes past its limit (what it stores there is junk).
+constexpr std::size_t kCopySlack = 16;
+
+// What a scan of one line leaves for the next in the same block: the word
+// of 16 bytes at `at` that holds the line's end, already looked at, and its
+// bytes of interest past the end. A line that starts in that word is
+// scanned on from there, so that no word of a text is looked at twice.
+struct LineCarry {
+  std::size_t at = SIZE_MAX;  // none
+  unsigned bits = 0;
+};
+
+// The bytes a target's rule looks for. A line that holds none of the marks,
+// whose first byte after any blanks is none of `first` and whose last byte
+// is none of `last`, is one the rule passes without looking.
 struct LineMarks {
   static constexpr std::uint8_t kMark = 1, kFirst = 2, kLast = 4;
   // What each byte is: kMark, kFirst, kLast, one bit each.
   std::array<std::uint8_t, 256> table = {};
-  // The pass that finds the line's end and its first mark: scan_marks with
-  // the same marks.
-  LineScan (*scan)(const std::uint8_t* bytes, std::size_t from, std::size_t end) = nullptr;
+  // The pass that copies a line and finds its end and its first mark:
+  // copy_marked with the same marks.
+  LineScan (*copy)(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::uint8_t* out,
+                   std::size_t room, LineCarry& carry) = nullptr;
 
-  // Whether the rule must look at text[0..size), a line without its end, of
-  // which the scan found a mark or none.
-  bool must_look(const std::uint8_t* text, std::size_t size, bool marked) const {
-    if (marked) return true;
+  // Whether a line text[0..size) that holds no mark has a first byte after
+  // blanks or a last byte that the rule looks at: the two bytes a rule may
+  // ask about besides the marks.
+  bool edges_looked_at(const std::uint8_t* text, std::size_t size) const {
     if (size == 0) return false;
-    if (table[text[size - 1]] & kLast) return true;
-    std::size_t i = 0;
+    if ((table[text[size - 1]] & kLast) || (table[text[0]] & kFirst)) return true;
+    if (text[0] != ' ' && text[0] != '\t') return false;
+    std::size_t i = 1;
     while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
     return i < size && (table[text[i]] & kFirst);
   }
+  // The first mark of text[0..size), or `size`, one byte at a time: what the
+  // copy finds, for a text already in hand.
+  std::size_t first_mark(const std::uint8_t* text, std::size_t size) const {
+    std::size_t i = 0;
+    while (i < size && !(table[text[i]] & kMark)) ++i;
+    return i;
+  }
 };
+
+constexpr bool is_line_stop(std::uint8_t byte) {
+  return byte == 0x0D || byte == 0x0A || byte == 0x1A;
+}
 
 // The first of bytes[from..end) that is CR, LF or 0x1A, or `end` when none
 // is. Reads whole words: up to 31 bytes behind `end` may be loaded (and are
 // ignored), so the buffer must reach that far.
 std::size_t find_line_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end);
 
-// The same, and the first mark of `marks` before the stop, in one pass.
-inline LineScan scan_line(const std::uint8_t* bytes, std::size_t from, std::size_t end,
-                          const LineMarks& marks) {
-  return marks.scan(bytes, from, end);
-}
-
-// Both, one byte at a time: the rules the fast scans keep.
+// Both scans one byte at a time, without copying: the rules the fast ones
+// keep. The mark is looked for before the stop and before from + room.
 std::size_t find_line_stop_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end);
 LineScan scan_line_bytewise(const std::uint8_t* bytes, std::size_t from, std::size_t end,
-                            const LineMarks& marks);
+                            std::size_t room, const LineMarks& marks);
 
 // A mark: one of `Marks`, or with `Controls` a byte 0x00 to 0x1F (the
 // tab left out with `TabExempt`).
@@ -77,59 +101,184 @@ inline __m128i line_stops_in(__m128i v) {
   const __m128i lf_or_sub = _mm_set1_epi8(0x1A);
   return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_or_si128(v, bit4), lf_or_sub));
 }
+
+inline __m128i load_word(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+inline void store_word(std::uint8_t* at, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
+#else
+// Which bytes stop a line, and which are marks, for processors without the
+// vector unit.
+struct StopTable {
+  bool stops[256] = {};
+  constexpr StopTable() {
+    for (int b = 0; b < 256; ++b) stops[b] = is_line_stop(static_cast<std::uint8_t>(b));
+  }
+};
+inline constexpr StopTable kStopTable;
 #endif
 
-// The scan for one set of marks, 16 bytes at a time with SSE2 (a table
-// otherwise); reads up to 31 bytes behind `end`, as find_line_stop does.
-template <bool Controls, bool TabExempt, std::uint8_t... Marks>
-LineScan scan_marks(const std::uint8_t* bytes, std::size_t from, std::size_t end) {
+// Copies bytes[at..) to out[at - from..) up to the first stop, at most up
+// to `limit`, and gives the stop, looked for on past the limit up to `end`;
+// bytes[from..at) are copied already and hold no stop.
+inline std::size_t copy_to_stop_from(const std::uint8_t* bytes, std::size_t from, std::size_t at,
+                                     std::size_t end, std::uint8_t* out, std::size_t limit) {
 #if defined(__SSE2__)
-  for (std::size_t at = from; at < end; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // CR, and LF or SUB, which differ only in bit 4.
-    const __m128i stops = line_stops_in(v);
-    __m128i hit = _mm_setzero_si128();
-    if constexpr (Controls) {
-      // 0x00 to 0x1F, as unsigned bytes.
-      hit = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-      if constexpr (TabExempt) hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), hit);
+  for (; at < limit; at += 16) {
+    const __m128i v = load_word(bytes + at);
+    store_word(out + (at - from), v);
+    if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(line_stops_in(v))); bits != 0) {
+      const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(bits));
+      return stop < end ? stop : end;
     }
-    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Marks))))), ...);
-    const unsigned stop_bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    const unsigned mark_bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if ((stop_bits | mark_bits) == 0) continue;
-    // Bits past `end` (on the last word) are bytes that are not the text's.
-    const std::size_t stop_at =
-        stop_bits != 0 ? at + static_cast<std::size_t>(std::countr_zero(stop_bits)) : SIZE_MAX;
-    const std::size_t mark_at =
-        mark_bits != 0 ? at + static_cast<std::size_t>(std::countr_zero(mark_bits)) : SIZE_MAX;
-    if (mark_at < stop_at && mark_at < end) {
-      return {
-          stop_bits != 0 ? (stop_at < end ? stop_at : end) : find_line_stop(bytes, at + 16, end),
-          mark_at};
-    }
-    if (stop_at < end) return {stop_at, stop_at};
-    break;
   }
-  return {end, end};
 #else
-  struct Table {
-    std::uint8_t kind[256] = {};  // 1: a stop, 2: a mark
-    constexpr Table() {
-      for (int b = 0; b < 256; ++b) {
-        auto byte = static_cast<std::uint8_t>(b);
-        kind[b] = byte == 0x0D || byte == 0x0A || byte == 0x1A
-                      ? 1
-                      : (is_mark<Controls, TabExempt, Marks...>(byte) ? 2 : 0);
+  for (; at < limit && !kStopTable.stops[bytes[at]]; ++at) out[at - from] = bytes[at];
+  if (at < limit) return at;
+#endif
+  return find_line_stop(bytes, at, end);
+}
+
+// Copies the text of bytes[from..end) up to its first stop, at most `room`
+// bytes, to `out` (kCopySlack behind them may be overwritten), and gives the
+// stop, which may lie past the bytes copied. Reads as find_line_stop does.
+inline std::size_t copy_to_stop(const std::uint8_t* bytes, std::size_t from, std::size_t end,
+                                std::uint8_t* out, std::size_t room) {
+  const std::size_t limit = end - from > room ? from + room : end;
+  return copy_to_stop_from(bytes, from, from, end, out, limit);
+}
+
+// What each byte is to copy_marked: a stop, a mark or neither.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+struct MarkKinds {
+  static constexpr std::uint8_t kStop = 1, kMarked = 2;
+  std::uint8_t kind[256] = {};
+  constexpr MarkKinds() {
+    for (int b = 0; b < 256; ++b) {
+      auto byte = static_cast<std::uint8_t>(b);
+      kind[b] =
+          is_line_stop(byte) ? kStop : (is_mark<Controls, TabExempt, Marks...>(byte) ? kMarked : 0);
+    }
+  }
+};
+
+#if defined(__SSE2__)
+// The bytes of `v` equal to one of `Marks`, as all-ones bytes. Two marks
+// that differ in one bit take one comparison: (v | bit) == (a | bit).
+template <std::uint8_t... Marks>
+inline __m128i marks_in(__m128i v) {
+  struct Tests {
+    std::uint8_t bit[sizeof...(Marks) + 1] = {};
+    std::uint8_t value[sizeof...(Marks) + 1] = {};
+    std::size_t count = 0;
+    constexpr Tests() {
+      const std::uint8_t marks[] = {Marks..., 0};
+      bool paired[sizeof...(Marks) + 1] = {};
+      for (std::size_t i = 0; i < sizeof...(Marks); ++i) {
+        if (paired[i]) continue;
+        value[count] = marks[i];
+        for (std::size_t j = i + 1; j < sizeof...(Marks); ++j) {
+          if (!paired[j] && std::has_single_bit(static_cast<unsigned>(marks[i] ^ marks[j]))) {
+            paired[j] = true;
+            bit[count] = static_cast<std::uint8_t>(marks[i] ^ marks[j]);
+            value[count] = static_cast<std::uint8_t>(marks[i] | marks[j]);
+            break;
+          }
+        }
+        ++count;
       }
     }
   };
-  static constexpr Table table;
-  std::size_t at = from;
-  while (at < end && table.kind[bytes[at]] == 0) ++at;
-  if (at == end || table.kind[bytes[at]] == 1) return {at, at};
-  return {find_line_stop(bytes, at, end), at};
+  static constexpr Tests kTests;
+  __m128i hit = _mm_setzero_si128();
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    ((hit = _mm_or_si128(
+          hit, _mm_cmpeq_epi8(kTests.bit[K] != 0
+                                  ? _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(kTests.bit[K])))
+                                  : v,
+                              _mm_set1_epi8(static_cast<char>(kTests.value[K]))))),
+     ...);
+  }
+  (std::make_index_sequence<kTests.count>{});
+  return hit;
+}
 #endif
+
+// Copies the text of bytes[from..end) up to its first stop, at most `room`
+// bytes, to `out`, as copy_to_stop does, and finds in the same pass the
+// first mark among the bytes copied: 16 bytes at a time with SSE2 (a table
+// otherwise). `mark` is the first mark before the stop and before from +
+// room, or `stop`. `carry` comes from the scan of the line before in the
+// same block, or is none, and is left for the next.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+[[gnu::always_inline]] inline LineScan copy_marked(const std::uint8_t* bytes, std::size_t from,
+                                                   std::size_t end, std::uint8_t* out,
+                                                   std::size_t room, LineCarry& carry) {
+  static constexpr MarkKinds<Controls, TabExempt, Marks...> kKinds;
+  const std::size_t limit = end - from > room ? from + room : end;
+  if (from >= limit) {
+    carry = {};
+    const std::size_t stop = find_line_stop(bytes, from, end);
+    return {stop, stop};
+  }
+  std::size_t mark = SIZE_MAX;
+#if defined(__SSE2__)
+  // Every byte that may be of interest at once: the control bytes (among
+  // them the stops, and the tab) or the stops, and the marks. A word of
+  // none, most of a text, is passed with one test; in the others each such
+  // byte is told apart by the table.
+  auto interesting = [](__m128i v) {
+    __m128i hit = Controls ? _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v)  // 0x00-0x1F
+                           : line_stops_in(v);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, marks_in<Marks...>(v))));
+  };
+  std::size_t at = from;
+  unsigned bits = 0;
+  const __m128i head = load_word(bytes + from);
+  store_word(out, head);
+  // Taking the word on costs less than looking at it again only where
+  // looking takes many comparisons.
+  constexpr bool kCarries = sizeof...(Marks) >= 4;
+  if (kCarries && carry.at <= from && from < carry.at + 16) {
+    // The line starts in the word the line before ended in.
+    at = carry.at;
+    bits = carry.bits & (~0u << (from - at));
+  } else {
+    bits = interesting(head);
+  }
+  while (true) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(bits));
+      if (p >= end) break;  // bytes behind the block
+      const std::uint8_t kind = kKinds.kind[bytes[p]];
+      if (kind == kKinds.kStop) {
+        if constexpr (kCarries) carry = {at, bits & (bits - 1)};
+        return {p, mark < p ? mark : p};
+      }
+      if (kind == kKinds.kMarked && mark == SIZE_MAX && p < limit) mark = p;
+    }
+    at += 16;
+    if (at >= limit) break;
+    const __m128i v = load_word(bytes + at);
+    store_word(out + (at - from), v);
+    bits = interesting(v);
+  }
+  if constexpr (kCarries) carry = {};
+#else
+  static_cast<void>(carry);
+  std::size_t at = from;
+  for (; at < limit; ++at) {
+    const std::uint8_t kind = kKinds.kind[bytes[at]];
+    if (kind == kKinds.kStop) return {at, mark < at ? mark : at};
+    if (kind == kKinds.kMarked && mark == SIZE_MAX) mark = at;
+    out[at - from] = bytes[at];
+  }
+#endif
+  // Copied up to the limit: the stop lies past it, or is the end.
+  const std::size_t stop = find_line_stop(bytes, at, end);
+  return {stop, mark < stop ? mark : stop};
 }
 
 // The marks of a target's rule: `Marks` anywhere (and control bytes), the
@@ -145,7 +294,7 @@ constexpr LineMarks line_marks(std::initializer_list<std::uint8_t> first = {},
   }
   for (std::uint8_t b : first) marks.table[b] |= LineMarks::kFirst;
   for (std::uint8_t b : last) marks.table[b] |= LineMarks::kLast;
-  marks.scan = &scan_marks<Controls, TabExempt, Marks...>;
+  marks.copy = &copy_marked<Controls, TabExempt, Marks...>;
   return marks;
 }
 

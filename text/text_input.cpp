@@ -87,6 +87,14 @@ ErrorNumber TextInput::read_runs(std::size_t limit, Take take) {
   return error;
 }
 
+inline void TextInput::consume_line_end(ErrorNumber& error) {
+  std::uint8_t byte = bytes()[position];
+  if (byte == kEndOfText) return;
+  ++position;
+  // A CR takes one LF behind it along: CR LF is one line end.
+  if (byte == kCarriageReturn && fill(error) && bytes()[position] == kLineFeed) ++position;
+}
+
 // `find(from, limit)` gives the first byte from `from` on that ends a line,
 // or `valid`, for a line of which `limit` more characters are taken.
 template <class Take, class Find>
@@ -100,13 +108,23 @@ ErrorNumber TextInput::read_line_runs(std::size_t limit, Take take, Find find) {
     limit -= n;
     position = stop;
     if (position == valid) continue;  // the line goes on in the next block
-    std::uint8_t byte = bytes()[position];
-    if (byte == kEndOfText) break;
-    ++position;
-    // A CR takes one LF behind it along: CR LF is one line end.
-    if (byte == kCarriageReturn && fill(error) && bytes()[position] == kLineFeed) {
-      ++position;
-    }
+    consume_line_end(error);
+    break;
+  }
+  return error;
+}
+
+template <class Copy>
+ErrorNumber TextInput::read_line_copied(std::size_t limit, std::size_t& size, Copy copy) {
+  size = 0;
+  if (!is_open) return kNotOpenForInput;
+  ErrorNumber error = kOk;
+  while (fill(error)) {
+    const std::size_t stop = copy(position, limit - size, size);
+    size += std::min(stop - position, limit - size);
+    position = stop;
+    if (position == valid) continue;  // the line goes on in the next block
+    consume_line_end(error);
     break;
   }
   return error;
@@ -155,33 +173,26 @@ ErrorNumber TextInput::read_line(BoundedString& line) {
       [&](std::size_t from, std::size_t) { return line_end_from(from); });
 }
 
-ErrorNumber TextInput::read_line(std::size_t limit, std::uint8_t* text, std::size_t& size) {
-  size = 0;
-  return read_line_runs(
-      limit,
-      [&](const std::uint8_t* run, std::size_t n) {
-        std::memcpy(text + size, run, n);
-        size += n;
-      },
-      [&](std::size_t from, std::size_t) { return line_end_from(from); });
+ErrorNumber TextInput::read_line_across(std::size_t limit, std::uint8_t* text, std::size_t& size) {
+  return read_line_copied(limit, size, [&](std::size_t from, std::size_t room, std::size_t at) {
+    return copy_to_stop(bytes(), from, valid, text + at, room);
+  });
 }
 
-ErrorNumber TextInput::read_line(std::size_t limit, std::uint8_t* text, std::size_t& size,
-                                 const LineMarks& marks, bool& marked) {
-  size = 0;
-  marked = false;
-  return read_line_runs(
-      limit,
-      [&](const std::uint8_t* run, std::size_t n) {
-        std::memcpy(text + size, run, n);
-        size += n;
-      },
-      [&](std::size_t from, std::size_t left) {
-        if (marked) return line_end_from(from);
-        LineScan scan = scan_line(bytes(), from, valid, marks);
-        marked = scan.mark < scan.stop && scan.mark - from < left;
+ErrorNumber TextInput::read_line_across(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                        const LineMarks& marks, std::size_t& mark) {
+  mark = SIZE_MAX;
+  ErrorNumber error =
+      read_line_copied(limit, size, [&](std::size_t from, std::size_t room, std::size_t at) {
+        // Once a mark is found, the rest of the line is copied for its end alone.
+        if (mark != SIZE_MAX) return copy_to_stop(bytes(), from, valid, text + at, room);
+        LineCarry carry;
+        const LineScan scan = marks.copy(bytes(), from, valid, text + at, room, carry);
+        if (scan.mark < scan.stop) mark = at + (scan.mark - from);
         return scan.stop;
       });
+  if (mark > size) mark = size;
+  return error;
 }
 
 ErrorNumber TextInput::read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
@@ -191,21 +202,17 @@ ErrorNumber TextInput::read_piece(std::size_t limit, std::uint8_t* text, std::si
   if (!is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;
   while (fill(error)) {
-    std::size_t stop = line_end_from(position);
-    std::size_t n = std::min(stop - position, limit - size);
-    std::memcpy(text + size, bytes() + position, n);
-    size += n;
-    position += n;
-    if (position < stop) {
+    // The stop is looked for up to the piece's end, not past it.
+    const std::size_t end = std::min(valid, position + (limit - size));
+    const std::size_t stop = copy_to_stop(bytes(), position, end, text + size, limit - size);
+    size += stop - position;
+    position = stop;
+    if (position == valid) continue;  // the line goes on in the next block
+    if (!is_line_stop(bytes()[position])) {
       last = false;  // the line goes on past the limit
       break;
     }
-    if (position == valid) continue;  // the line goes on in the next block
-    std::uint8_t byte = bytes()[position];
-    if (byte == kEndOfText) break;
-    ++position;
-    // A CR takes one LF behind it along: CR LF is one line end.
-    if (byte == kCarriageReturn && fill(error) && bytes()[position] == kLineFeed) ++position;
+    consume_line_end(error);
     break;
   }
   return error;
@@ -235,7 +242,7 @@ ErrorNumber TextInput::read_char(std::uint8_t& byte) {
   return error;
 }
 
-ErrorNumber TextInput::at_end(bool& end) {
+ErrorNumber TextInput::at_end_fetched(bool& end) {
   end = true;
   if (!is_open) return kNotOpenForInput;
   ErrorNumber error = kOk;

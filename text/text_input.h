@@ -33,15 +33,34 @@ struct TextInput {
   [[nodiscard]] ErrorNumber read_text(std::size_t limit, BoundedString& text);
   [[nodiscard]] ErrorNumber read_line(BoundedString& line);
   // At most `limit` characters of the line copied to `text` (`size` tells
-  // how many), the rest of the line and its end consumed.
-  [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size);
-  // The same, and `marked` tells whether a mark of `marks` is among the
-  // characters copied: found in the pass that finds the line's end.
+  // how many), the rest of the line and its end consumed. The copy stores
+  // whole words: `text` has room for `limit` + kCopySlack bytes.
+  [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size) {
+    if (const std::size_t from = position; from + 1 < valid) {
+      const std::size_t stop = copy_to_stop(bytes(), from, valid, text, limit);
+      if (take_whole_line(from, stop, limit, size)) return kOk;
+    }
+    return read_line_across(limit, text, size);
+  }
+  // The same, and `mark` tells where the first mark of `marks` among the
+  // characters copied is (`size` when none): found in the pass that copies
+  // the line and finds its end.
   [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size,
-                                      const LineMarks& marks, bool& marked);
+                                      const LineMarks& marks, std::size_t& mark) {
+    if (const std::size_t from = position; from + 1 < valid) {
+      LineCarry carry;
+      const LineScan scan = marks.copy(bytes(), from, valid, text, limit, carry);
+      if (take_whole_line(from, scan.stop, limit, size)) {
+        mark = scan.mark < scan.stop ? scan.mark - from : size;
+        return kOk;
+      }
+    }
+    return read_line_across(limit, text, size, marks, mark);
+  }
   // The next piece of the current line, at most `limit` characters, copied
-  // to `text` (`size` tells how many); `last` tells whether the line ends
-  // with it, its end then consumed. A line of any length is read so in pieces.
+  // to `text` (`size` tells how many; room for `limit` + kCopySlack bytes);
+  // `last` tells whether the line ends with it, its end then consumed. A
+  // line of any length is read so in pieces.
   [[nodiscard]] ErrorNumber read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
                                        bool& last);
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
@@ -51,7 +70,14 @@ struct TextInput {
   // The next byte, whatever it is; 0x1A when no byte is left.
   [[nodiscard]] ErrorNumber read_char(std::uint8_t& byte);
   // True when no byte is left or the next one is 0x1A.
-  [[nodiscard]] ErrorNumber at_end(bool& end);
+  [[nodiscard]] ErrorNumber at_end(bool& end) {
+    // A byte waiting in the block is the answer; otherwise the next block.
+    if (is_open && position < valid) {
+      end = bytes()[position] == kEndOfText;
+      return kOk;
+    }
+    return at_end_fetched(end);
+  }
   // True when the current line has no character left: no byte is left, or
   // the next one is CR, LF or 0x1A. With read_text, and read_line to consume
   // the end, a line of any length is read in pieces.
@@ -95,6 +121,28 @@ struct TextInput {
   // the last one is used up. False when no byte is left.
   bool fill(ErrorNumber& error) { return position < valid || fetch(error); }
   bool fetch(ErrorNumber& error);
+  // A line copied from the block from `from` up to its stop `stop`, taken
+  // whole when its end is in the block, a CR with the byte behind it (the
+  // common case, kept inline): false when it must be read across blocks.
+  bool take_whole_line(std::size_t from, std::size_t stop, std::size_t limit, std::size_t& size) {
+    if (stop + 1 >= valid) return false;
+    const std::uint8_t* const block = bytes();
+    const std::uint8_t end = block[stop];
+    // A CR takes one LF behind it along: CR LF is one line end. 0x1A stays.
+    position = end == kEndOfText
+                   ? stop
+                   : stop + 1 + (end == kCarriageReturn && block[stop + 1] == kLineFeed);
+    size = stop - from < limit ? stop - from : limit;
+    return true;
+  }
+  // The same reads for a line that goes on in the next block, or whose end
+  // may: the same copy again, from the same place, block by block.
+  [[nodiscard]] ErrorNumber read_line_across(std::size_t limit, std::uint8_t* text,
+                                             std::size_t& size);
+  [[nodiscard]] ErrorNumber read_line_across(std::size_t limit, std::uint8_t* text,
+                                             std::size_t& size, const LineMarks& marks,
+                                             std::size_t& mark);
+  [[nodiscard]] ErrorNumber at_end_fetched(bool& end);
   // The first byte from `from` on (a byte of the block) that ends a line,
   // or `valid` when none does.
   std::size_t line_end_from(std::size_t from);
@@ -104,6 +152,13 @@ struct TextInput {
   [[nodiscard]] ErrorNumber read_runs(std::size_t limit, Take take);
   template <class Take, class Find>
   [[nodiscard]] ErrorNumber read_line_runs(std::size_t limit, Take take, Find find);
+  // Consumes the line end that stops the line at `position`, if any: a CR
+  // takes one LF behind it along.
+  void consume_line_end(ErrorNumber& error);
+  // Reads a line into `text` up to `limit` characters: `copy(from, room,
+  // out)` copies from the block and gives the stop.
+  template <class Copy>
+  [[nodiscard]] ErrorNumber read_line_copied(std::size_t limit, std::size_t& size, Copy copy);
 };
 
 }  // namespace txt2

@@ -123,7 +123,7 @@ ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
   return finish(*this);
 }
 
-ErrorNumber TextOutput::write_in_place(std::size_t size) {
+ErrorNumber TextOutput::write_in_place_handing_over(std::size_t size) {
   if (!is_open) return kNotOpenForOutput;
   std::size_t end = fill + size;
   std::size_t done = 0;

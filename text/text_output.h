@@ -32,7 +32,14 @@ struct TextOutput {
   // written with write_in_place.
   std::uint8_t* line_room() { return bytes() + fill; }
   // The `size` bytes put at line_room(): one writing operation.
-  [[nodiscard]] ErrorNumber write_in_place(std::size_t size);
+  [[nodiscard]] ErrorNumber write_in_place(std::size_t size) {
+    // A line that leaves the block short of full, to a file, is only counted.
+    if (is_open && !is_device && fill + size < capacity()) {
+      fill += size;
+      return kOk;
+    }
+    return write_in_place_handing_over(size);
+  }
   // Hands over the pending bytes; releases the file when it was created by name.
   [[nodiscard]] ErrorNumber close();
   // Ends the output before it has begun: nothing pending is handed over,
@@ -71,6 +78,11 @@ struct TextOutput {
 
   // The block in use and how many bytes it gathers before it is handed over.
   inline std::uint8_t* bytes();
+
+ private:
+  [[nodiscard]] ErrorNumber write_in_place_handing_over(std::size_t size);
+
+ public:
   std::size_t capacity() const { return large ? kLargeBlockSize : kBlockSize; }
 };
 
