@@ -8,12 +8,17 @@
  * The rounds go through the list forwards and backwards by turns.
  *
  * PLAN holds the commands as words ended by NUL bytes, each command ended
- * by an empty word: the output file, "stdout" or "named" (whether the
- * command's standard output is that file or the null device), then the
- * argument vector. Before each run the output
- * file is emptied, outside the timed span, so that no command pays for
- * truncating a large file; standard input and error are the null device and
- * every command starts in a session of its own.
+ * by an empty word: the output file, how the command meets it, then the
+ * argument vector. "named": the command names the output itself (its
+ * standard output is the null device); "stdout": the output is its standard
+ * output; "inplace=FILE": the command rewrites the output in place, which
+ * holds a copy of FILE before each run. Every output is made ready before
+ * each run, outside the timed span and the same way for every command: it
+ * exists, emptied (or holding its copy), so that no command pays for
+ * truncating a large file or for the one before it; a standard output is
+ * opened then too, as a shell opens it before it starts a command. Standard
+ * input and error are the null device and every command starts in a
+ * session of its own.
  *
  * The runner keeps to the processor it starts on, and so does every command
  * it starts: a run moved between processors, or one beside another on a
@@ -30,11 +35,12 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kMaxCommands = 128, kMaxWords = 32 };
+enum { kMaxCommands = 256, kMaxWords = 40 };
 
 struct command {
   char* output;
   int to_stdout;
+  char* copy_of; /* the file an in-place command's output starts as */
   char* argv[kMaxWords + 1];
 };
 
@@ -44,9 +50,37 @@ static long long now_ns(void) {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+/* The output as every run starts with it: empty, or a copy of the file an
+ * in-place command rewrites. */
+static void ready_output(const struct command* c) {
+  int out = open(c->output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) {
+    perror(c->output);
+    exit(1);
+  }
+  if (c->copy_of != NULL) {
+    int in = open(c->copy_of, O_RDONLY);
+    static char block[1 << 16];
+    ssize_t n;
+    while (in >= 0 && (n = read(in, block, sizeof block)) > 0) {
+      if (write(out, block, (size_t)n) != n) in = -1;
+    }
+    if (in < 0 || close(in) != 0) {
+      perror(c->copy_of);
+      exit(1);
+    }
+  }
+  if (close(out) != 0) {
+    perror(c->output);
+    exit(1);
+  }
+}
+
 static void run(int number, const struct command* c) {
-  int empty = open(c->output, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (empty < 0 || close(empty) != 0) {
+  ready_output(c);
+  int null = open("/dev/null", O_RDWR);
+  int out = c->to_stdout ? open(c->output, O_WRONLY) : null;
+  if (null < 0 || out < 0) {
     perror(c->output);
     exit(1);
   }
@@ -54,8 +88,6 @@ static void run(int number, const struct command* c) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    int null = open("/dev/null", O_RDWR);
-    int out = c->to_stdout ? open(c->output, O_WRONLY | O_TRUNC) : null;
     dup2(null, 0);
     dup2(out, 1);
     dup2(null, 2);
@@ -69,6 +101,8 @@ static void run(int number, const struct command* c) {
     exit(1);
   }
   long long took = now_ns() - start;
+  if (out != null) close(out);
+  close(null);
   long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
   printf("%d %lld %ld %d %lld\n", number, took, usage.ru_maxrss,
@@ -107,6 +141,7 @@ int main(int argc, char** argv) {
       n = -1;
     } else if (n < 0) {
       c->to_stdout = strcmp(word, "stdout") == 0;
+      c->copy_of = strncmp(word, "inplace=", 8) == 0 ? strdup(word + 8) : NULL;
       n = 0;
     } else if (n < kMaxWords) {
       c->argv[n++] = strdup(word);
