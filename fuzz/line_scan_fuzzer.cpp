@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t room = data[2];
   std::vector<std::uint8_t> out(room + txt2::kCopySlack);
 
-  // Every stop, from the start on, as a line reader meets them; each
-  // target's scan also takes on from where its scan of the line before
-  // ended.
-  txt2::LineCarry carries[std::size(txt2::line_formats)];
+  // Every stop, from the start on, as a line reader meets them.
   for (std::size_t from = start; from <= end;) {
     std::size_t stop = txt2::find_line_stop(bytes.data(), from, end);
     check(stop == txt2::find_line_stop_bytewise(bytes.data(), from, end));
@@ -53,13 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const txt2::LineMarks& marks = format->rule->marks;
       const txt2::LineScan model = txt2::scan_line_bytewise(bytes.data(), from, end, room, marks);
       std::fill(out.begin(), out.end(), 0);
-      txt2::LineCarry fresh;
-      txt2::LineScan fast = marks.copy(bytes.data(), from, end, out.data(), room, fresh);
-      check(fast.stop == model.stop && fast.mark == model.mark);
-      check(std::memcmp(out.data(), bytes.data() + from, copied) == 0);
-      // The same, scanned on from the word the line before ended in.
-      std::fill(out.begin(), out.end(), 0);
-      fast = marks.copy(bytes.data(), from, end, out.data(), room, carries[f]);
+      const txt2::LineScan fast = marks.copy(bytes.data(), from, end, out.data(), room);
       check(fast.stop == model.stop && fast.mark == model.mark);
       check(std::memcmp(out.data(), bytes.data() + from, copied) == 0);
       // A line (at most 255 characters) without marks and with edges the

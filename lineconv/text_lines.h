@@ -61,15 +61,14 @@ struct LineWriter {
   static_assert(kMaxStringLength + kMaxFrameSize <= TextOutput::kLineRoom);
 
   // The scan of one line's text from bytes[from..end) into `line` behind
-  // the prefix: its stop and its first mark; `carry` as copy_marked takes it.
-  LineScan copy(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::uint8_t* line,
-                LineCarry& carry) const {
+  // the prefix: its stop and its first mark.
+  LineScan copy(const std::uint8_t* bytes, std::size_t from, std::size_t end,
+                std::uint8_t* line) const {
     std::memcpy(line, frame.prefix, kMaxFrameSize);
     if constexpr (Rule != nullptr) {
       constexpr auto copy_marked = Rule->marks.copy;
-      return copy_marked(bytes, from, end, line + at, room + 1, carry);
+      return copy_marked(bytes, from, end, line + at, room + 1);
     } else {
-      static_cast<void>(carry);
       const std::size_t stop = copy_to_stop(bytes, from, end, line + at, room + 1);
       return {stop, stop};
     }
@@ -131,7 +130,13 @@ struct LineWriter {
 // block, goes the general way, through the files' own operations.
 template <const LineRule* Rule>
 ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const TargetFormat& format,
-                               LineCounts& counts) {
+                               LineCounts& result) {
+  // The counts kept apart from the caller's record while the lines go.
+  LineCounts counts = result;
+  auto done = [&](ErrorNumber e) {
+    result = counts;
+    return e;
+  };
   const LineFrame frame = frame_of(format);
   const LineWriter<Rule> writer{format, counts, frame};
   // The count of a line written, and the first line that may stop the program.
@@ -152,11 +157,11 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
       std::size_t position = input.position;
       std::size_t fill = output.fill;
       bool ask_end = false;  // a line ended at the block's end: the next block tells the rest
-      LineCarry carry;
+      bool ended = false;    // a line ended at the 0x1A that ends the text
       while (position + 1 < valid && fill + kMaxStringLength + 2 < capacity) {
         std::uint8_t* const line = block + fill;
         const std::size_t from = position;
-        const LineScan scan = writer.copy(bytes, from, valid, line, carry);
+        const LineScan scan = writer.copy(bytes, from, valid, line);
         // The line's end and the byte behind it must be in the block.
         if (scan.stop + 1 >= valid) break;
         const std::uint8_t stop = bytes[scan.stop];
@@ -166,17 +171,24 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
                 ? scan.stop
                 : scan.stop + 1 + (stop == kCarriageReturn && bytes[scan.stop + 1] == kLineFeed);
         fill += writer.finish(line, scan.stop - from, scan.mark - from);
-        input.position = position;
         output.fill = fill;
-        if (!count_line()) return kArithmeticOverflow;
+        if (!count_line()) {
+          input.position = position;
+          return done(kArithmeticOverflow);
+        }
         if (position == valid) {
           ask_end = true;
           break;
         }
-        if (bytes[position] == kEndOfText) return kOk;
+        if (bytes[position] == kEndOfText) {
+          ended = true;
+          break;
+        }
       }
+      input.position = position;
+      if (ended) return done(kOk);
       if (ask_end) {
-        if (ErrorNumber e = input.at_end(end); e != kOk) return e;
+        if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);
         continue;
       }
     }
@@ -189,19 +201,20 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
       if (ErrorNumber e =
               input.read_line(writer.room + 1, line + writer.at, size, Rule->marks, mark);
           e != kOk) {
-        return e;
+        return done(e);
       }
     } else {
       if (ErrorNumber e = input.read_line(writer.room + 1, line + writer.at, size); e != kOk) {
-        return e;
+        return done(e);
       }
       mark = size;
     }
-    if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark)); e != kOk) return e;
-    if (!count_line()) return kArithmeticOverflow;
-    if (ErrorNumber e = input.at_end(end); e != kOk) return e;
+    if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark)); e != kOk)
+      return done(e);
+    if (!count_line()) return done(kArithmeticOverflow);
+    if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);
   }
-  return kOk;
+  return done(kOk);
 }
 
 }  // namespace txt2

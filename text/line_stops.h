@@ -28,15 +28,6 @@ struct LineScan {
 // many bytes past its limit (what it stores there is junk).
 constexpr std::size_t kCopySlack = 16;
 
-// What a scan of one line leaves for the next in the same block: the word
-// of 16 bytes at `at` that holds the line's end, already looked at, and its
-// bytes of interest past the end. A line that starts in that word is
-// scanned on from there, so that no word of a text is looked at twice.
-struct LineCarry {
-  std::size_t at = SIZE_MAX;  // none
-  unsigned bits = 0;
-};
-
 // The bytes a target's rule looks for. A line that holds none of the marks,
 // whose first byte after any blanks is none of `first` and whose last byte
 // is none of `last`, is one the rule passes without looking.
@@ -47,7 +38,7 @@ struct LineMarks {
   // The pass that copies a line and finds its end and its first mark:
   // copy_marked with the same marks.
   LineScan (*copy)(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::uint8_t* out,
-                   std::size_t room, LineCarry& carry) = nullptr;
+                   std::size_t room) = nullptr;
 
   // Whether a line text[0..size) that holds no mark has a first byte after
   // blanks or a last byte that the rule looks at: the two bytes a rule may
@@ -164,15 +155,35 @@ struct MarkKinds {
   }
 };
 
+// A byte common in text (blanks, letters, digits, the usual punctuation,
+// every byte past ASCII): no test of marks that takes in more bytes than
+// the marks it looks for takes in one of these.
+constexpr bool is_common_byte(std::uint8_t byte) {
+  return byte == ' ' || byte == ',' || byte == '.' || byte == '-' || (byte >= '0' && byte <= '9') ||
+         ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') || byte >= 0x80;
+}
+
 #if defined(__SSE2__)
-// The bytes of `v` equal to one of `Marks`, as all-ones bytes. Two marks
-// that differ in one bit take one comparison: (v | bit) == (a | bit).
+// The bytes of `v` that may be one of `Marks`, as all-ones bytes. Two marks
+// that differ in one bit, or in two where the other two bytes it takes in
+// are rare in text, take one comparison: (v | bits) == (a | bits). The
+// bytes taken in besides the marks are told apart by the caller's table.
 template <std::uint8_t... Marks>
 inline __m128i marks_in(__m128i v) {
   struct Tests {
-    std::uint8_t bit[sizeof...(Marks) + 1] = {};
+    std::uint8_t bits[sizeof...(Marks) + 1] = {};
     std::uint8_t value[sizeof...(Marks) + 1] = {};
     std::size_t count = 0;
+    static constexpr bool takes_in_rare(std::uint8_t a, std::uint8_t bits) {
+      if (std::popcount(static_cast<unsigned>(bits)) > 2) return false;
+      for (unsigned sub = 0; sub < 256; ++sub) {
+        if ((sub & ~static_cast<unsigned>(bits)) == 0 &&
+            is_common_byte(static_cast<std::uint8_t>((a & ~bits) | sub))) {
+          return false;
+        }
+      }
+      return true;
+    }
     constexpr Tests() {
       const std::uint8_t marks[] = {Marks..., 0};
       bool paired[sizeof...(Marks) + 1] = {};
@@ -180,9 +191,10 @@ inline __m128i marks_in(__m128i v) {
         if (paired[i]) continue;
         value[count] = marks[i];
         for (std::size_t j = i + 1; j < sizeof...(Marks); ++j) {
-          if (!paired[j] && std::has_single_bit(static_cast<unsigned>(marks[i] ^ marks[j]))) {
+          const auto x = static_cast<std::uint8_t>(marks[i] ^ marks[j]);
+          if (!paired[j] && takes_in_rare(marks[i], x)) {
             paired[j] = true;
-            bit[count] = static_cast<std::uint8_t>(marks[i] ^ marks[j]);
+            bits[count] = x;
             value[count] = static_cast<std::uint8_t>(marks[i] | marks[j]);
             break;
           }
@@ -195,9 +207,9 @@ inline __m128i marks_in(__m128i v) {
   __m128i hit = _mm_setzero_si128();
   [&]<std::size_t... K>(std::index_sequence<K...>) {
     ((hit = _mm_or_si128(
-          hit, _mm_cmpeq_epi8(kTests.bit[K] != 0
-                                  ? _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(kTests.bit[K])))
-                                  : v,
+          hit, _mm_cmpeq_epi8(kTests.bits[K] != 0 ? _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(
+                                                                        kTests.bits[K])))
+                                                  : v,
                               _mm_set1_epi8(static_cast<char>(kTests.value[K]))))),
      ...);
   }
@@ -210,53 +222,38 @@ inline __m128i marks_in(__m128i v) {
 // bytes, to `out`, as copy_to_stop does, and finds in the same pass the
 // first mark among the bytes copied: 16 bytes at a time with SSE2 (a table
 // otherwise). `mark` is the first mark before the stop and before from +
-// room, or `stop`. `carry` comes from the scan of the line before in the
-// same block, or is none, and is left for the next.
+// room, or `stop`.
 template <bool Controls, bool TabExempt, std::uint8_t... Marks>
 [[gnu::always_inline]] inline LineScan copy_marked(const std::uint8_t* bytes, std::size_t from,
                                                    std::size_t end, std::uint8_t* out,
-                                                   std::size_t room, LineCarry& carry) {
+                                                   std::size_t room) {
   static constexpr MarkKinds<Controls, TabExempt, Marks...> kKinds;
   const std::size_t limit = end - from > room ? from + room : end;
   if (from >= limit) {
-    carry = {};
     const std::size_t stop = find_line_stop(bytes, from, end);
     return {stop, stop};
   }
   std::size_t mark = SIZE_MAX;
+  std::size_t at = from;
 #if defined(__SSE2__)
   // Every byte that may be of interest at once: the control bytes (among
   // them the stops, and the tab) or the stops, and the marks. A word of
   // none, most of a text, is passed with one test; in the others each such
   // byte is told apart by the table.
   auto interesting = [](__m128i v) {
-    __m128i hit = Controls ? _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v)  // 0x00-0x1F
-                           : line_stops_in(v);
+    const __m128i hit =
+        Controls ? _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v) : line_stops_in(v);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, marks_in<Marks...>(v))));
   };
-  std::size_t at = from;
-  unsigned bits = 0;
   const __m128i head = load_word(bytes + from);
   store_word(out, head);
-  // Taking the word on costs less than looking at it again only where
-  // looking takes many comparisons.
-  constexpr bool kCarries = sizeof...(Marks) >= 4;
-  if (kCarries && carry.at <= from && from < carry.at + 16) {
-    // The line starts in the word the line before ended in.
-    at = carry.at;
-    bits = carry.bits & (~0u << (from - at));
-  } else {
-    bits = interesting(head);
-  }
+  unsigned bits = interesting(head);
   while (true) {
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(bits));
       if (p >= end) break;  // bytes behind the block
       const std::uint8_t kind = kKinds.kind[bytes[p]];
-      if (kind == kKinds.kStop) {
-        if constexpr (kCarries) carry = {at, bits & (bits - 1)};
-        return {p, mark < p ? mark : p};
-      }
+      if (kind == kKinds.kStop) return {p, mark < p ? mark : p};
       if (kind == kKinds.kMarked && mark == SIZE_MAX && p < limit) mark = p;
     }
     at += 16;
@@ -265,10 +262,7 @@ template <bool Controls, bool TabExempt, std::uint8_t... Marks>
     store_word(out + (at - from), v);
     bits = interesting(v);
   }
-  if constexpr (kCarries) carry = {};
 #else
-  static_cast<void>(carry);
-  std::size_t at = from;
   for (; at < limit; ++at) {
     const std::uint8_t kind = kKinds.kind[bytes[at]];
     if (kind == kKinds.kStop) return {at, mark < at ? mark : at};

@@ -186,8 +186,7 @@ ErrorNumber TextInput::read_line_across(std::size_t limit, std::uint8_t* text, s
       read_line_copied(limit, size, [&](std::size_t from, std::size_t room, std::size_t at) {
         // Once a mark is found, the rest of the line is copied for its end alone.
         if (mark != SIZE_MAX) return copy_to_stop(bytes(), from, valid, text + at, room);
-        LineCarry carry;
-        const LineScan scan = marks.copy(bytes(), from, valid, text + at, room, carry);
+        const LineScan scan = marks.copy(bytes(), from, valid, text + at, room);
         if (scan.mark < scan.stop) mark = at + (scan.mark - from);
         return scan.stop;
       });

@@ -48,8 +48,7 @@ struct TextInput {
   [[nodiscard]] ErrorNumber read_line(std::size_t limit, std::uint8_t* text, std::size_t& size,
                                       const LineMarks& marks, std::size_t& mark) {
     if (const std::size_t from = position; from + 1 < valid) {
-      LineCarry carry;
-      const LineScan scan = marks.copy(bytes(), from, valid, text, limit, carry);
+      const LineScan scan = marks.copy(bytes(), from, valid, text, limit);
       if (take_whole_line(from, scan.stop, limit, size)) {
         mark = scan.mark < scan.stop ? scan.mark - from : size;
         return kOk;
