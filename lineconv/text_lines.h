@@ -46,7 +46,6 @@ inline LineFrame frame_of(const TargetFormat& format) {
 template <const LineRule* Rule>
 struct LineWriter {
   const TargetFormat& format;
-  LineCounts& counts;
   // Apart from the numbers below, which are kept in registers: the words
   // are copied from memory, which every store of a line may be to.
   const LineFrame& frame;
@@ -76,8 +75,10 @@ struct LineWriter {
 
   // The rest of the line whose text, `size` characters read (of which the
   // first mark is at `mark`, `size` when none), stands in `line`: the
-  // rule's questions, the suffix, the CR LF. Gives the line's length.
-  std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark) const {
+  // rule's questions, their answers counted in `counts`, the suffix, the
+  // CR LF. Gives the line's length.
+  std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark,
+                     LineCounts& counts) const {
     const bool cut = at + size + suffix_size > kMaxStringLength;
     size = std::min(size, room);
     counts.cut += cut;
@@ -138,7 +139,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
     return e;
   };
   const LineFrame frame = frame_of(format);
-  const LineWriter<Rule> writer{format, counts, frame};
+  const LineWriter<Rule> writer{format, frame};
   // The count of a line written, and the first line that may stop the program.
   auto count_line = [&] {
     if constexpr (Rule != nullptr && Rule->stops != nullptr) {
@@ -170,7 +171,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
             stop == kEndOfText
                 ? scan.stop
                 : scan.stop + 1 + (stop == kCarriageReturn && bytes[scan.stop + 1] == kLineFeed);
-        fill += writer.finish(line, scan.stop - from, scan.mark - from);
+        fill += writer.finish(line, scan.stop - from, scan.mark - from, counts);
         output.fill = fill;
         if (!count_line()) {
           input.position = position;
@@ -209,7 +210,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
       }
       mark = size;
     }
-    if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark)); e != kOk)
+    if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark, counts)); e != kOk)
       return done(e);
     if (!count_line()) return done(kArithmeticOverflow);
     if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);

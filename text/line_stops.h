@@ -250,7 +250,7 @@ template <bool Controls, bool TabExempt, std::uint8_t... Marks>
   unsigned bits = interesting(head);
   while (true) {
     for (; bits != 0; bits &= bits - 1) {
-      const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::size_t p = at + static_cast<unsigned>(std::countr_zero(bits));
       if (p >= end) break;  // bytes behind the block
       const std::uint8_t kind = kKinds.kind[bytes[p]];
       if (kind == kKinds.kStop) return {p, mark < p ? mark : p};
