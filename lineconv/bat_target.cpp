@@ -151,18 +151,25 @@ struct OrdinaryTable {
 constexpr OrdinaryTable kOrdinary;
 
 #if defined(__SSE2__)
-// One bit for each byte of the 16 at `at` that is not ordinary.
-unsigned unordinary_bits(const char* at) {
+// One bit for each byte of the 16 at `at` that may not be ordinary: the
+// control bytes and, by the marks' test of the line scans, the others; a
+// few ordinary bytes the test takes in too are told apart by the table.
+unsigned maybe_unordinary_bits(const char* at) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   // 0x00 to 0x1F, as unsigned bytes.
-  __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('%')));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('^')));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  const __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(hit, marks_in<'%', '&', '^', '<', '>', '|'>(v))));
+}
+
+// The first byte of the 16 at `at` that is not ordinary, of those `bits`
+// may be, or 16.
+std::size_t first_unordinary(const char* at, unsigned bits) {
+  for (; bits != 0; bits &= bits - 1) {
+    const unsigned i = static_cast<unsigned>(std::countr_zero(bits));
+    if (!kOrdinary.ordinary[static_cast<unsigned char>(at[i])]) return i;
+  }
+  return 16;
 }
 #endif
 
@@ -178,15 +185,16 @@ std::size_t ordinary_run(std::string_view text) {
 #if defined(__SSE2__)
   const std::size_t size = text.size();
   for (; n + 16 <= size; n += 16) {
-    if (unsigned bits = unordinary_bits(text.data() + n); bits != 0) {
-      return n + static_cast<std::size_t>(std::countr_zero(bits));
+    if (unsigned bits = maybe_unordinary_bits(text.data() + n); bits != 0) {
+      if (std::size_t i = first_unordinary(text.data() + n, bits); i < 16) return n + i;
     }
   }
   if (n < size && size >= 16) {
     // The bytes before n, which the last 16 take in again, are ordinary.
     const std::size_t from = size - 16;
-    unsigned bits = unordinary_bits(text.data() + from) >> (n - from);
-    return bits != 0 ? n + static_cast<std::size_t>(std::countr_zero(bits)) : size;
+    const unsigned bits = maybe_unordinary_bits(text.data() + from) >> (n - from) << (n - from);
+    const std::size_t i = first_unordinary(text.data() + from, bits);
+    return i < 16 ? from + i : size;
   }
 #endif
   while (n < text.size() && kOrdinary.ordinary[static_cast<unsigned char>(text[n])]) ++n;
@@ -217,7 +225,9 @@ struct OutputLine {
 // `ordinary` is how many of the text's leading bytes are ordinary.
 bool shown_alike(std::string_view text, std::size_t& ordinary) {
   ordinary = ordinary_run(text);
-  if (is_switch_word(text)) return false;
+  // Only a text of at most three characters between its blanks is a word.
+  const bool may_be_word = text.size() <= 3 || is_blank(text.front()) || is_blank(text.back());
+  if (may_be_word && is_switch_word(text)) return false;
   std::size_t size = kEcho.size() + ordinary;
   for (std::size_t i = ordinary; i < text.size();) {
     char c = text[i++];

@@ -194,8 +194,8 @@ ErrorNumber TextInput::read_line_across(std::size_t limit, std::uint8_t* text, s
   return error;
 }
 
-ErrorNumber TextInput::read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
-                                  bool& last) {
+ErrorNumber TextInput::read_piece_across(std::size_t limit, std::uint8_t* text, std::size_t& size,
+                                         bool& last) {
   size = 0;
   last = true;
   if (!is_open) return kNotOpenForInput;

@@ -61,7 +61,26 @@ struct TextInput {
   // `last` tells whether the line ends with it, its end then consumed. A
   // line of any length is read so in pieces.
   [[nodiscard]] ErrorNumber read_piece(std::size_t limit, std::uint8_t* text, std::size_t& size,
-                                       bool& last);
+                                       bool& last) {
+    // The piece and the byte behind it in the block: the common case, inline.
+    if (const std::size_t from = position; from + 1 < valid) {
+      const std::uint8_t* const block = bytes();
+      const std::size_t end = valid - from > limit ? from + limit : valid;
+      // The stop is looked for up to the piece's end, not past it.
+      const std::size_t stop = copy_to_stop(block, from, end, text, limit);
+      if (stop + 1 < valid) {
+        size = stop - from;
+        const std::uint8_t byte = block[stop];
+        last = is_line_stop(byte);  // or the line goes on past the limit
+        // A CR takes one LF behind it along: CR LF is one line end. 0x1A stays.
+        position = !last || byte == kEndOfText
+                       ? stop
+                       : stop + 1 + (byte == kCarriageReturn && block[stop + 1] == kLineFeed);
+        return kOk;
+      }
+    }
+    return read_piece_across(limit, text, size, last);
+  }
   // The bytes waiting up to the next 0x1A, consumed at once: a run of the
   // block (the next one is fetched when it is used up), valid until the next
   // operation. Empty when at_end holds.
@@ -138,6 +157,8 @@ struct TextInput {
   // may: the same copy again, from the same place, block by block.
   [[nodiscard]] ErrorNumber read_line_across(std::size_t limit, std::uint8_t* text,
                                              std::size_t& size);
+  [[nodiscard]] ErrorNumber read_piece_across(std::size_t limit, std::uint8_t* text,
+                                              std::size_t& size, bool& last);
   [[nodiscard]] ErrorNumber read_line_across(std::size_t limit, std::uint8_t* text,
                                              std::size_t& size, const LineMarks& marks,
                                              std::size_t& mark);
