@@ -46,8 +46,9 @@ inline LineFrame frame_of(const TargetFormat& format) {
 template <const LineRule* Rule>
 struct LineWriter {
   const TargetFormat& format;
-  // Apart from the numbers below, which are kept in registers: the words
-  // are copied from memory, which every store of a line may be to.
+  // The frame's words, held apart from the numbers below so that those
+  // stay in registers: the compiler takes a store of a line's bytes to be
+  // one to any memory, the words' too.
   const LineFrame& frame;
   std::size_t at = format.line_prefix.size();
   // The text's room; one character more tells whether the text was cut.
@@ -108,7 +109,8 @@ struct LineWriter {
       length = empty_size;
     }
     // Only a line not shown as it is can stop the whole program; the rule
-    // reads the output line as written.
+    // reads the output line as written. -1 stands for this line until it
+    // is counted.
     if constexpr (Rule != nullptr && Rule->stops != nullptr) {
       if (!shown && counts.first_stop == 0) {
         const std::string_view text(reinterpret_cast<const char*>(line + at), size);
