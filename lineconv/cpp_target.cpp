@@ -178,21 +178,32 @@ constexpr bool is_plain(std::uint8_t byte) {
   return byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"' && byte != '?' && byte != '%';
 }
 
-// How many leading bytes of text[0..size) are plain: 16 at a time with SSE2.
+// How many leading bytes of text[0..size) are plain: 16 at a time with SSE2
+// (the last 16 of a text taken again for its tail).
 std::size_t plain_run(const char* text, std::size_t size) {
   std::size_t n = 0;
 #if defined(__SSE2__)
-  for (; n + 16 <= size; n += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+  // One bit for each plain byte of the 16 at `at`.
+  auto plain_bits = [](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // As signed bytes 0x20 to 0x7F are above 0x1F, those from 0x80 on below.
     const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
     __m128i escaped = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
     for (char c : {'\\', '"', '?', '%'}) {
       escaped = _mm_or_si128(escaped, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
     }
-    const auto plain =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
-    if (plain != 0xFFFF) return n + static_cast<std::size_t>(std::countr_one(plain));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
+  };
+  for (; n + 16 <= size; n += 16) {
+    if (const unsigned plain = plain_bits(text + n); plain != 0xFFFF) {
+      return n + static_cast<std::size_t>(std::countr_one(plain));
+    }
+  }
+  if (n < size && size >= 16) {
+    // The bytes before n, which the last 16 take in again, are plain.
+    const std::size_t from = size - 16;
+    const unsigned plain = plain_bits(text + from) | ((1u << (n - from)) - 1);
+    return from + static_cast<std::size_t>(std::countr_one(plain));
   }
 #endif
   while (n < size && is_plain(static_cast<std::uint8_t>(text[n]))) ++n;

@@ -116,6 +116,20 @@ ErrorNumber TextOutput::write_line(std::string_view text) {
 
 ErrorNumber TextOutput::write_line(std::span<const std::string_view> pieces) {
   if (!is_open) return kNotOpenForOutput;
+  // A line that leaves a file's block short of full is put in at once.
+  std::size_t size = 2;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (!is_device && fill + size < capacity()) {
+    std::uint8_t* at = bytes() + fill;
+    for (std::string_view piece : pieces) {
+      std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    }
+    at[0] = kCarriageReturn;
+    at[1] = kLineFeed;
+    fill += size;
+    return kOk;
+  }
   for (std::string_view piece : pieces) {
     if (ErrorNumber e = append(*this, piece); e != kOk) return e;
   }
