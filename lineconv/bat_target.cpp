@@ -454,8 +454,10 @@ bool shows_exactly(std::string_view text, std::size_t mark) {
 // DOS's command interpreter or in cmd: a pipe or an output redirection
 // outside double quotes in either, and in cmd also "&"; there a "^"
 // outside quotes makes the next character ordinary, a quote too, while DOS
-// takes "^" as it is.
-bool runs_command(std::string_view text, std::size_t, std::string_view) {
+// takes "^" as it is. Each of ">", "|" and "&" is a mark, so a text
+// without one from its first mark on runs none, and is not read again.
+bool runs_command(std::string_view text, std::size_t mark, std::string_view) {
+  if (text.find_first_of(">|&", mark) == std::string_view::npos) return false;
   bool dos_quoted = false;
   bool cmd_quoted = false;
   bool cmd_escaped = false;
@@ -482,6 +484,9 @@ constexpr std::string_view kEchoOff[] = {"@echo off"};
 constexpr LineRule kRule{
     line_marks<true, true, '%', '&', '^', '<', '>', '|'>({'/', 'o', 'O'}, {' ', '\t'}),
     shows_exactly, runs_command, "Uwaga: pierwsza linia, ktora moze wykonac polecenie w pliku "};
+static_assert((kRule.marks.table['>'] & kRule.marks.table['|'] & kRule.marks.table['&'] &
+               LineMarks::kMark) != 0,
+              "runs_command looks from the first mark on");
 
 const ExactForm exact_form{kHeader, {}, write_text_line};
 
