@@ -26,10 +26,16 @@ namespace {
 
 // Whether bytes[0..size) hold a Latin letter from U+00C0 to U+027F in UTF-8
 // (U+00D7 and U+00F7 aside): a lead byte C3 to C9 and a continuation byte. A text of
-// plain ASCII is passed 16 bytes at a time with SSE2.
+// plain ASCII is passed 128 bytes at a time with SSE2, then 16.
 bool holds_utf8_letter(const std::uint8_t* bytes, std::size_t size) {
   std::size_t i = 0;
 #if defined(__SSE2__)
+  for (; i + 128 <= size; i += 128) {
+    const auto* w = reinterpret_cast<const __m128i*>(bytes + i);
+    __m128i v = _mm_loadu_si128(w);
+    for (int k = 1; k < 8; ++k) v = _mm_or_si128(v, _mm_loadu_si128(w + k));
+    if (_mm_movemask_epi8(v) != 0) break;
+  }
   for (; i + 16 <= size; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     if (_mm_movemask_epi8(v) != 0) break;
