@@ -54,6 +54,8 @@ struct LineWriter {
   // The text's room; one character more tells whether the text was cut.
   std::size_t room = kMaxStringLength - at;
   std::size_t suffix_size = format.line_suffix.size();
+  // The most text a line holds whole, with its prefix and suffix.
+  std::size_t whole_room = kMaxStringLength - at - suffix_size;
   bool has_empty_form = format.empty_line_form.has_value();
   std::size_t empty_size = has_empty_form ? format.empty_line_form->size() : 0;
 
@@ -74,26 +76,10 @@ struct LineWriter {
     }
   }
 
-  // The rest of the line whose text, `size` characters read (of which the
-  // first mark is at `mark`, `size` when none), stands in `line`: the
-  // rule's questions, their answers counted in `counts`, the suffix, the
-  // CR LF. Gives the line's length.
-  std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark,
-                     LineCounts& counts) const {
-    const bool cut = at + size + suffix_size > kMaxStringLength;
-    size = std::min(size, room);
-    counts.cut += cut;
-    bool shown = true;
-    if constexpr (Rule != nullptr) {
-      mark = std::min(mark, size);
-      const std::string_view text(reinterpret_cast<const char*>(line + at), size);
-      // A line without marks is asked about only when its edges are ones
-      // the rule looks at.
-      shown = !cut && ((mark == size && !Rule->marks.edges_looked_at(line + at, size)) ||
-                       Rule->shows(text, mark));
-      counts.not_shown += !shown;
-    }
-    std::size_t length = 0;
+  // Puts the suffix behind the line's text of `size` characters, or the
+  // line of an empty text line in its place, and gives the line's length
+  // without its CR LF.
+  std::size_t put_frame(std::uint8_t* line, std::size_t size) const {
     if (size > 0 || !has_empty_form) {
       // The suffix goes in as a whole word straight behind the text, up to
       // 16 bytes past it (room the static_assert above keeps); only its own
@@ -101,23 +87,52 @@ struct LineWriter {
       // compose_pieces cuts them: what lies past the cut is under the CR LF
       // below or past the line's end.
       std::memcpy(line + at + size, frame.suffix, kMaxFrameSize);
-      length = std::min(at + size + suffix_size, kMaxStringLength);
-    } else {
-      // An empty text line whose format has a line of its own for it, a
-      // whole word too.
-      std::memcpy(line, frame.empty_line, kMaxFrameSize);
-      length = empty_size;
+      return std::min(at + size + suffix_size, kMaxStringLength);
     }
-    // Only a line not shown as it is can stop the whole program; the rule
-    // reads the output line as written. -1 stands for this line until it
-    // is counted.
-    if constexpr (Rule != nullptr && Rule->stops != nullptr) {
-      if (!shown && counts.first_stop == 0) {
-        const std::string_view text(reinterpret_cast<const char*>(line + at), size);
-        const std::string_view whole(reinterpret_cast<const char*>(line), length);
-        if (Rule->stops(text, mark, whole)) counts.first_stop = -1;
+    // An empty text line whose format has a line of its own for it, a whole
+    // word too.
+    std::memcpy(line, frame.empty_line, kMaxFrameSize);
+    return empty_size;
+  }
+
+  // Whether the line whose text, `size` characters with the first mark at
+  // `mark`, stands in `line` may stop the whole program: the rule reads the
+  // output line as written, so its frame is put in first (and again by the
+  // caller, to the same bytes).
+  bool stops(std::uint8_t* line, std::size_t size, std::size_t mark) const {
+    const std::string_view text(reinterpret_cast<const char*>(line + at), size);
+    const std::size_t length = put_frame(line, size);
+    return Rule->stops(text, mark, std::string_view(reinterpret_cast<const char*>(line), length));
+  }
+
+  // The rest of the line whose text, `size` characters read (of which the
+  // first mark is at `mark`, `size` when none), stands in `line`: the
+  // rule's questions, their answers counted in `counts`, the suffix, the
+  // CR LF. Gives the line's length.
+  std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark,
+                     LineCounts& counts) const {
+    const bool cut = size > whole_room;
+    size = std::min(size, room);
+    if constexpr (Rule != nullptr) {
+      mark = std::min(mark, size);
+      const std::string_view text(reinterpret_cast<const char*>(line + at), size);
+      // A line without marks is asked about only when its edges are ones
+      // the rule looks at. A line cut is not shown as it is.
+      const bool shown = !cut && ((mark == size && !Rule->marks.edges_looked_at(line + at, size)) ||
+                                  Rule->shows(text, mark));
+      if (!shown) [[unlikely]] {
+        ++counts.not_shown;
+        counts.cut += cut;
+        // Only a line not shown as it is can stop the whole program. -1
+        // stands for this line until it is counted.
+        if constexpr (Rule->stops != nullptr) {
+          if (counts.first_stop == 0 && stops(line, size, mark)) counts.first_stop = -1;
+        }
       }
+    } else if (cut) [[unlikely]] {
+      ++counts.cut;
     }
+    std::size_t length = put_frame(line, size);
     line[length++] = kCarriageReturn;
     line[length++] = kLineFeed;
     return length;
