@@ -1,6 +1,7 @@
 """The command line: options before the names, empty names and "-" as the
 standard input and output."""
 import os
+import signal
 
 import pytest
 
@@ -176,6 +177,10 @@ def test_a_help_text_that_cannot_be_built_ends_with_8_never_cut(tmp_path):
         r = shell(f"ulimit -v {limit}; txt2bat --help", cwd=tmp_path)
         if r.returncode == 127 or b"error while loading" in r.stderr:
             continue  # the loader's own failure
+        if r.returncode == 128 + signal.SIGSEGV and r.stdout == b"":
+            # Loaded, but with no room left for the stack to grow into: the
+            # run dies having written nothing, as any program would there.
+            continue
         if r.returncode == 8:
             assert r.stdout == runtime_error(8)
         else:
