@@ -13,7 +13,7 @@
 
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
-#include "platform/posix/terminal_settings.h"
+#include "platform/posix/posix_terminal_settings.h"
 
 namespace txt2 {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/key_decoder.h"
-#include "platform/posix/shown_line.h"
+#include "platform/posix/posix_shown_line.h"
 
 namespace txt2 {
 

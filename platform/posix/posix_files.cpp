@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/errno_map.h"
-#include "platform/posix/new_output.h"
+#include "platform/posix/posix_errno_map.h"
+#include "platform/posix/posix_new_output.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_standard_handles.h"

@@ -1,6 +1,6 @@
 #include "platform/posix/posix_platform.h"
 
-#include "platform/posix/errno_map.h"
+#include "platform/posix/posix_errno_map.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_standard_handles.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/posix/new_output.h"
+#include "platform/posix/posix_new_output.h"
 #include "platform/posix/posix_io.h"
-#include "platform/posix/terminal_settings.h"
+#include "platform/posix/posix_terminal_settings.h"
 
 namespace txt2 {
 namespace {

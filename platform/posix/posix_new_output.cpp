@@ -1,4 +1,4 @@
-#include "platform/posix/new_output.h"
+#include "platform/posix/posix_new_output.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_settings.h"
+#include "platform/posix/posix_terminal_settings.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/shown_line.h"
+#include "platform/posix/posix_shown_line.h"
 
 #include <gtest/gtest.h>
 
