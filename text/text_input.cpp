@@ -145,15 +145,11 @@ ErrorNumber TextInput::open(Platform& system, std::string_view name) {
   exhausted = false;
   large = false;
   if (decoder != nullptr) restart(*decoder);
-  if (names_standard_handle(name)) {
-    handle = system.files.standard_input_handle();
-    owns_handle = false;
-  } else {
-    if (!name_fits(system.files, name)) return kPathNotFound;
-    Handle opened;
-    if (ErrorNumber e = system.files.open_read(name, opened); e != kOk) return e;
-    handle = opened;
-    owns_handle = true;
+  auto open_read = [&](Handle& opened) { return system.files.open_read(name, opened); };
+  if (ErrorNumber e = open_name(system.files, name, &FileSystem::standard_input_handle, open_read,
+                                handle, owns_handle);
+      e != kOk) {
+    return e;
   }
   // A terminal gives a line a read whatever is asked; a file or a pipe
   // gives what it holds, in as few calls as the room allows.

@@ -85,17 +85,13 @@ ErrorNumber TextOutput::create(Platform& system, std::string_view name) {
   cut_pending = false;
   failed = false;
   large = false;
-  if (names_standard_handle(name)) {
-    handle = system.files.standard_output_handle();
-    owns_handle = false;
-  } else {
-    if (!name_fits(system.files, name)) return kPathNotFound;
-    Handle opened;
-    if (ErrorNumber e = system.files.create(name, opened, created); e != kOk) return e;
-    handle = opened;
-    owns_handle = true;
-    cut_pending = !created && system.files.is_regular_file(handle);
+  auto create = [&](Handle& opened) { return system.files.create(name, opened, created); };
+  if (ErrorNumber e = open_name(system.files, name, &FileSystem::standard_output_handle, create,
+                                handle, owns_handle);
+      e != kOk) {
+    return e;
   }
+  cut_pending = owns_handle && !created && system.files.is_regular_file(handle);
   is_device = system.files.is_device(handle);
   large = room != nullptr && !is_device;
   // A signal that ends the run hands over the whole blocks still waiting.
