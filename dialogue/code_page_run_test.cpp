@@ -11,9 +11,6 @@
 namespace txt2 {
 namespace {
 
-const std::string kPangram = "Zażółć gęślą jaźń";
-const std::string kPangram852 = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4";
-
 // Whole runs on the fakes of a converter that copies the text line by line,
 // with the command line's code page.
 struct ConvertedRun {

@@ -10,9 +10,6 @@
 namespace txt2 {
 namespace {
 
-const std::string kPangram = "Zażółć gęślą jaźń";
-const std::string kPangram852 = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4";
-
 // A file read through a TextInput that converts from UTF-8 to 852.
 struct Decoding {
   FakePlatform fake;

@@ -190,6 +190,11 @@ class FakeProcess : public Process {
   ErrorNumber standard_output_error = 0;
 };
 
+// A phrase with every Polish letter, in UTF-8, and its bytes in code page
+// 852, for the tests of the conversion of --codepage.
+inline const std::string kPangram = "Zażółć gęślą jaźń";
+inline const std::string kPangram852 = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4";
+
 // All fakes together.
 struct FakePlatform {
   FakeConsole console;
