@@ -6,8 +6,8 @@ whose lines end in blanks and prose whose lines begin with o, O or /, on
 Polish prose with --codepage=852, on the largest text every program takes
 and on a text of 100 bytes.
 
-The texts, built from fixed copies in bench/texts/ (LF line ends, as texts
-are saved here):
+The texts, built from fixed copies (tests/texts/GPL-3, bench/texts/; LF line
+ends, as texts are saved here):
   prose     the GPL-3 repeated to 1 MB (lines of 52 bytes on average)
   padded    the same with four lines in five ending in 1 to 8 blanks
   o-lines   the same with every line beginning with o, O or / in turn
@@ -121,7 +121,8 @@ def repeated(data, size):
 
 
 def make_inputs(folder):
-    with open(os.path.join(HERE, "texts", "GPL-3"), "rb") as f:
+    # The tests' fixed copy, the one of the tree.
+    with open(os.path.join(HERE, "..", "tests", "texts", "GPL-3"), "rb") as f:
         licence = f.read()
     with open(os.path.join(HERE, "texts", "polska-proza.txt"), "rb") as f:
         polish = f.read()
