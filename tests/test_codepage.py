@@ -5,8 +5,8 @@ import subprocess
 
 import pytest
 
-from conftest import (LINE_CONVERTERS, PROGRAMS, need, not_utf8, pause_word, program, run,
-                      runtime_error)
+from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, program, run
+from messages import REPORT_DONE, not_utf8, runtime_error
 
 PANGRAM = "Zażółć gęślą jaźń"
 PANGRAM_852 = b"Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4"
@@ -88,7 +88,7 @@ def test_stand_ins_and_the_warning_after_the_last_line(tmp_path):
     text = "„Tak” – ‘nie’ — może…\u00a0€ \U0001f600 ok\r\n".encode()
     out, r = written(tmp_path, "txt2kvt", text, "--codepage=852")
     assert out == b"PiszL \"Tak\" - 'nie' - mo\xbee...\xff? ? ok\r\nkoniec\r\n"
-    assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" + warning(2, 852))
+    assert r.stderr.endswith(REPORT_DONE + warning(2, 852))
     _, r = written(tmp_path, "txt2com", text, "--codepage=852", output="O.COM")
     assert r.stderr == b"Konwerter plikow TXT na COM z opoznieniem\r\n\r\n" + warning(2, 852)
 

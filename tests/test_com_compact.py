@@ -7,7 +7,8 @@ import os
 
 import pytest
 
-from conftest import LINE_CONVERTERS, com_image, dos_text, dosbox, run
+from conftest import LINE_CONVERTERS, dosbox, run
+from formats import com_image, dos_text
 
 unicorn = pytest.importorskip("unicorn")
 from unicorn import x86_const as x86  # noqa: E402

@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from conftest import com_image, program
+from conftest import program
+from formats import com_image
 
 TEXT = b"Ala ma kota\nOla ma psa\r\n"
 

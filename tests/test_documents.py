@@ -8,7 +8,8 @@ import subprocess
 
 import pytest
 
-from conftest import OPEN_CAUSES, PROGRAMS, RUNTIME_CAUSES, program, runtime_error, too_many_lines
+from conftest import PROGRAMS, program
+from messages import OPEN_CAUSES, RUNTIME_CAUSES, runtime_error, too_many_lines
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 ENGLISH_PAGE = "man/txt2.1"

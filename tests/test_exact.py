@@ -9,9 +9,10 @@ import subprocess
 
 import pytest
 
-from conftest import LABELS, need, program as program_path, run, text_lines, warning_with_exact, warning_without_exact
+from conftest import need, program as program_path, run
+from formats import text_lines
+from messages import LABELS, REPORT_DONE, warning_with_exact, warning_without_exact
 
-REPORT_END = b"Konwersja zostala zakonczona pomyslnie.\r\n"
 UTF8_HINT = b"Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n"
 SOURCES = ["txt2cpp", "txt2pas", "txt2bas"]
 
@@ -142,7 +143,7 @@ def convert(folder, program, text, output, *options):
     (folder / "in.txt").write_bytes(text)
     r = run(program, *options, "in.txt", output, cwd=folder)
     assert (r.returncode, r.stdout) == (0, b""), r.stderr
-    return r.stderr[r.stderr.index(REPORT_END) + len(REPORT_END):]
+    return r.stderr[r.stderr.index(REPORT_DONE) + len(REPORT_DONE):]
 
 
 def check_exact_run(folder, program, lines, *options, text=None):

@@ -11,15 +11,15 @@ import subprocess
 
 import pytest
 
-from conftest import (RUNTIME_CAUSES, com_image, need, not_utf8, program, runtime_error, shell,
-                      text_lines)
+from conftest import need, program, shell
+from formats import com_image, text_lines
+from messages import REPORT_DONE, RUNTIME_CAUSES, not_utf8, report, runtime_error
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 NOTES = b"Ala ma kota\r\n\r\nOla ma psa\r\n"
 HELLO = b"Witaj!\r\n"
 LONG = b"a line of text\r\n" * 20000
-REPORT = (b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
-          b"Ilosc lini w pliku notes.bat : 4\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+REPORT = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n" + report("notes.bat", 4)
 NOTES_BAT = b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
 PAS_OF_NOTHING = b"Program Text_wyswietlany;\r\nUSES Crt,DOS;\r\nBEGIN\r\nWRITELN('');\r\n\r\nEND.\r\n"
 
@@ -116,8 +116,8 @@ def help_to_a_full_device(work, r):
 def pascal_of_nothing(work, r):
     assert r.returncode == 0
     assert r.stdout == PAS_OF_NOTHING
-    assert r.stderr.endswith(b"Podaj nazwe pliku tekstowego >>\r\nPodaj nazwe pliku PAS >>\r\n"
-                             b"Ilosc lini w pliku  : 6\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+    assert r.stderr.endswith(b"Podaj nazwe pliku tekstowego >>\r\nPodaj nazwe pliku PAS >>\r\n" +
+                             report("", 6))
 
 
 def polish_for_dos(work, r):
@@ -191,7 +191,7 @@ def writes_the_line_shown_beside_it(command):
         stop = b"Uwaga: pierwsza linia, ktora moze zatrzymac plik %s: 1 (opcja --exact)\r\n"
         if label != "BAT":
             warning += stop % label.encode()
-        assert r.stderr.endswith(b"Konwersja zostala zakonczona pomyslnie.\r\n" +
+        assert r.stderr.endswith(REPORT_DONE +
                                  (b"" if "--exact" in command else warning % label.encode()))
     return check
 

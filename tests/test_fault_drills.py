@@ -2,60 +2,15 @@
 a disk that fills up part way. Each run ends as the programs' conventions
 say: the right output, or the exact run-time error line and exit code."""
 import os
-import random
 import re
 import subprocess
 
 import pytest
 
-from conftest import (LABELS, LINE_CONVERTERS, com_image, dos_text, pause_word, run, runtime_error,
-                      text_lines)
-
-# What each line converter writes around a text line, for a model of the
-# whole output: header, prefix, suffix, empty-line form, footer.
-FORMATS = {
-    "txt2cpp": ([b"#include <stdio.h>", b"main ()",
-                 b"/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */",
-                 b"/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */", b"", b"{"],
-                b'printf ("', b'\\n");', None, [b"", b"}"]),
-    "txt2bat": ([b"@echo off"], b"echo ", b"", b"echo.", []),
-    "txt2kvt": ([], b"PiszL ", b"", b"Pisz", [b"koniec"]),
-    "txt2log": ([b"@echo off"], b"PISZ [", b"]", None, []),
-    "txt2bas": ([], b'PRINT "', b'"', None, []),
-    "txt2pas": ([b"Program Text_wyswietlany;", b"USES Crt,DOS;", b"BEGIN"], b"WRITELN('",
-                b"');", None, [b"", b"END."]),
-}
-
-
-def expected_output(program, text):
-    header, prefix, suffix, empty_form, footer = FORMATS[program]
-    body = []
-    for line in text_lines(text):
-        line = line[:255]
-        if not line and empty_form is not None:
-            body.append(empty_form)
-        else:
-            body.append((prefix + line + suffix)[:255])
-    return b"".join(line + b"\r\n" for line in header + body + footer)
-
-
-def all_bytes(seed, size):
-    rng = random.Random(seed)
-    # Weighted towards line ends and SUB, so that every rule is met often.
-    alphabet = list(range(256)) + [0x0D] * 40 + [0x0A] * 30 + [0x1A] * 2
-    return bytes(rng.choice(alphabet) for _ in range(size))
-
-
-TEXTS = {
-    "every byte value": bytes(range(256)) * 4,
-    "every byte value after SUB": bytes(b for b in range(256) if b != 0x1A) * 3 + b"\x1a" + bytes(range(256)),
-    "NUL bytes": b"\0" * 300 + b"\r\n\0a\0",
-    "no line end at all": b"x" * 5000,
-    "LF line ends only": b"abc\n" * 1000,
-    "megabyte line": b"m" * (1 << 20) + b"\r\nlast",
-    "random 1": all_bytes(1, 20000),
-    "random 2": all_bytes(2, 20000),
-}
+from byte_texts import TEXTS
+from conftest import LINE_CONVERTERS, pause_word, run
+from formats import com_image, dos_text, expected_output
+from messages import LABELS, REPORT_DONE, runtime_error
 
 
 @pytest.mark.parametrize("name", list(TEXTS))
@@ -68,7 +23,7 @@ def test_line_converters_on_any_bytes(tmp_path, program, name):
     expected = expected_output(program, text)
     assert (tmp_path / "out").read_bytes() == expected
     lines = expected.count(b"\r\n")
-    report = b" : %d\r\nKonwersja zostala zakonczona pomyslnie.\r\n" % lines
+    report = b" : %d\r\n" % lines + REPORT_DONE
     label = program[-3:].upper().encode()
     # Which lines a file does not show as they are, the runs of the files
     # themselves tell (test_exact.py, test_batch_exact.py); here the
@@ -124,20 +79,6 @@ def test_lf_line_ends_give_the_output_of_cr_lf(tmp_path, program, name):
         assert (r.returncode, r.stdout) == (0, b"")
         outputs.append(((tmp_path / "out").read_bytes(), r.stderr))
     assert outputs[0] == outputs[1]
-
-
-@pytest.fixture
-def small_disk(tmp_path):
-    """A 64 KiB file system, mounted for the test (root only)."""
-    mount = tmp_path / "disk"
-    mount.mkdir()
-    if os.geteuid() != 0:
-        pytest.skip("mounting a small tmpfs needs root")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(mount)],
-                      capture_output=True).returncode != 0:
-        pytest.skip("this machine does not allow mounting a tmpfs")
-    yield mount
-    subprocess.run(["umount", str(mount)], check=True)
 
 
 @pytest.mark.parametrize("program", ["txt2com"] + LINE_CONVERTERS)

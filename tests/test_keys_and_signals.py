@@ -9,12 +9,8 @@ import time
 
 import pytest
 
-pexpect = pytest.importorskip("pexpect")
-pyte = pytest.importorskip("pyte")
-
 from conftest import need, program
-from test_terminal import Terminal
-from test_terminal_control import InteractiveShell, TermiosTerminal
+from terminals import InteractiveShell, Terminal, TermiosTerminal
 
 
 @pytest.fixture
@@ -59,7 +55,7 @@ def test_keys_typed_at_a_failure_screen_never_reach_the_shell(work, when):
     else:
         t.send("missing.txt\r")
         t.wait_for("Brak pliku :missing.txt")
-        time.sleep(0.6)  # the tone is over: the program waits for a key
+        t.wait_for_keys_read()  # the tone is over: the program waits for a key
         t.send("echo a''bc\r")
     t.wait_for("Brak pliku :missing.txt")
     t.wait_for("read=[")
@@ -81,7 +77,7 @@ def test_a_shell_loop_at_the_terminal_stops_at_the_first_ctrl_c(work):
     t.wait_for("Podaj nazwe pliku LOG >>")
     t.send("\x03")
     t.wait_for("^C")
-    time.sleep(0.5)
+    t.wait_until(lambda: "$" in t.lines(), "the shell's prompt")
     t.send("echo rc=$?\r")
     t.wait_for("rc=")
     t.send("exit\r")
@@ -161,7 +157,7 @@ def test_the_terminal_is_put_back_whichever_ioctl_a_signal_interrupts(work, args
 def test_a_text_typed_at_dev_tty_is_echoed(work):
     t = TermiosTerminal(work, program("txt2bat") + " /dev/tty typed.bat < /dev/null")
     t.wait_for("Konwerter plikow tekstowych na pliki BAT v 1.0")
-    time.sleep(0.3)
+    t.wait_for_echo()
     t.send("hello there\r")
     t.wait_for("hello there")
     t.send("\x04")
@@ -187,8 +183,7 @@ def test_no_colour_or_no_escape_sequence_where_the_terminal_asks(work, command, 
     t = TermiosTerminal(work, program(command.split()[0]) + command[command.index(" "):], env)
     t.wait_for(message)
     if waits:
-        time.sleep(0.8)  # the tone is over; the key is still awaited
-        t.pump()
+        t.wait_for_keys_read()  # the tone is over; the key is still awaited
         assert t.child.isalive()
         t.send(" ")
     after = t.end()

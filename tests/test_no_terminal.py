@@ -7,7 +7,8 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, OPEN_CAUSES, pause_word, program, run, runtime_error
+from conftest import EXAMPLE, LINE_CONVERTERS, pause_word, program, run
+from messages import OPEN_CAUSES, report, runtime_error
 
 HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
 
@@ -15,8 +16,7 @@ HEADING = b"Konwerter plikow tekstowych na pliki BAT v 1.0\r\n\r\n"
 def test_screen_is_plain_text_on_standard_error(work):
     r = run("txt2bat", "in.txt", "out.bat", cwd=work)
     assert r.returncode == 0
-    assert r.stderr == HEADING + b"Ilosc lini w pliku out.bat : 4\r\n" \
-        b"Konwersja zostala zakonczona pomyslnie.\r\n"
+    assert r.stderr == HEADING + report("out.bat", 4)
     assert r.stdout == b""
     assert (work / "out.bat").read_bytes() == \
         b"@echo off\r\necho Ala ma kota\r\necho.\r\necho Ola ma psa\r\n"
@@ -29,7 +29,7 @@ def test_answers_from_a_pipe_leave_the_rest_for_the_text(work):
     assert r.returncode == 0
     assert r.stdout == b"PiszL hello\r\nPiszL world\r\nkoniec\r\n"
     assert b"Podaj nazwe pliku tekstowego >>\r\n" in r.stderr
-    assert r.stderr.endswith(b"Ilosc lini w pliku  : 3\r\nKonwersja zostala zakonczona pomyslnie.\r\n")
+    assert r.stderr.endswith(report("", 3))
 
 
 def test_names_with_blanks_are_one_argument(work):
@@ -205,8 +205,7 @@ def test_fifo_as_input(work):
 def test_device_as_input_and_output(work):
     r = run("txt2log", "/dev/null", "/dev/null", cwd=work)
     assert r.returncode == 0
-    assert r.stderr.endswith(b"Ilosc lini w pliku /dev/null : 2\r\n"
-                             b"Konwersja zostala zakonczona pomyslnie.\r\n")
+    assert r.stderr.endswith(report("/dev/null", 2))
 
 
 def test_created_files_get_the_normal_attributes(work):

@@ -5,7 +5,8 @@ import signal
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, not_utf8, run, runtime_error, shell
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, run, shell
+from messages import not_utf8, runtime_error
 
 KVT = b"PiszL Ala ma kota\r\nPisz\r\nPiszL Ola ma psa\r\nkoniec\r\n"
 

@@ -12,7 +12,8 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, shell, runtime_error
+from conftest import EXAMPLE, LINE_CONVERTERS, PROGRAMS, need, program, run, shell
+from messages import runtime_error
 
 OLD = b"@echo off\r\necho the old output\r\n"
 

@@ -8,7 +8,8 @@ import pytest
 pexpect = pytest.importorskip("pexpect")
 pyte = pytest.importorskip("pyte")
 
-from conftest import dos_text, dosbox, need, run, text_lines
+from conftest import dosbox, need, run
+from formats import dos_text, text_lines
 
 TEXTS = {
     "example": b"Ala ma kota\r\n\r\nOla ma psa\r\n",

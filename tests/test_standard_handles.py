@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from conftest import RUNTIME_CAUSES, program, runtime_error
+from conftest import program
+from messages import RUNTIME_CAUSES, report, runtime_error
 
 TEXT = b"a line of text\r\n" * 30000
 LINE_101 = runtime_error(101)
@@ -191,8 +192,7 @@ def test_non_blocking_output_read_late_is_complete(work, stream):
     if stream == "stdout":
         assert data[filler:] == bat_of(TEXT)
     else:
-        assert data[filler:].endswith(b"Ilosc lini w pliku out.bat : 30001\r\n"
-                                      b"Konwersja zostala zakonczona pomyslnie.\r\n")
+        assert data[filler:].endswith(report("out.bat", 30001))
         assert (work / "out.bat").read_bytes() == bat_of(TEXT)
 
 

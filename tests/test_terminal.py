@@ -5,79 +5,8 @@ import time
 
 import pytest
 
-pexpect = pytest.importorskip("pexpect")
-pyte = pytest.importorskip("pyte")
-
-from conftest import EXAMPLE, programs_on_path
-
-ROWS, COLS = 25, 80
-
-
-class Terminal:
-    """A program in a pseudo-terminal, run by bash so that what the terminal
-    holds before and after the program can be looked at."""
-
-    def __init__(self, cwd, script):
-        self.start("/bin/bash", ["--norc", "--noprofile", "-c", script], cwd,
-                   programs_on_path(TERM="xterm"))
-
-    def start(self, command, args, cwd, env):
-        """Starts COMMAND on a new pseudo-terminal with an empty screen."""
-        self.screen = pyte.Screen(COLS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-        self.raw = b""
-        self.child = pexpect.spawn(command, args, cwd=cwd, env=env, dimensions=(ROWS, COLS))
-
-    def pump(self, timeout=0.1):
-        try:
-            data = self.child.read_nonblocking(65536, timeout=timeout)
-        except pexpect.TIMEOUT:
-            return
-        except pexpect.EOF:
-            return
-        self.raw += data
-        self.stream.feed(data)
-
-    def wait_for(self, text, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if text in "\n".join(self.lines()):
-                return
-            self.pump()
-        raise AssertionError(f"{text!r} never showed; screen:\n" + "\n".join(self.lines()))
-
-    def finish(self, timeout=20):
-        deadline = time.time() + timeout
-        while self.child.isalive() and time.time() < deadline:
-            self.pump()
-        self.pump()
-        self.child.close()
-
-    def send(self, data):
-        self.child.send(data)
-
-    def lines(self):
-        return [line.rstrip() for line in self.screen.display]
-
-    def cursor(self):
-        return self.screen.cursor.y, self.screen.cursor.x
-
-
-# Each script saves the terminal settings before and after the program and
-# prints the program's exit code on the screen.
-def script(command):
-    return ("stty -g > before; " + command +
-            "; echo \"rc=$?\"; stty -g > after; sleep 0.3")
-
-
-def script_going_on_after_ctrl_c(command):
-    """As script, with the shell trapping SIGINT, so that it goes on after a
-    program that Ctrl-C ended by SIGINT and shows its status (130)."""
-    return "trap true INT; " + script(command)
-
-
-def settings_restored(work):
-    return (work / "before").read_text() == (work / "after").read_text()
+from conftest import EXAMPLE
+from terminals import Terminal, script, script_going_on_after_ctrl_c, settings_restored
 
 
 def test_prompts_answers_and_report(work):
@@ -96,7 +25,7 @@ def test_prompts_answers_and_report(work):
     assert t.cursor() == (3, len("Podaj nazwe pliku BAT >>"))
     t.send("wrong")
     t.send("\x1b")  # Esc alone, not the start of a sequence
-    time.sleep(0.2)
+    time.sleep(0.2)  # deliberate: the next key comes after the wait for a sequence
     t.send("out.bat\r")
     t.wait_for("rc=")
     t.finish()
@@ -128,14 +57,10 @@ def test_failure_screen_is_magenta_and_takes_the_key_that_ends_it(work, key):
     t.wait_for("Brak pliku :missing.txt")
     assert t.lines()[0] == "Brak pliku :missing.txt"
     assert t.screen.buffer[0][0].fg == "magenta"
-    deadline = time.time() + 5  # the line ends may come in writes of their own
-    while t.cursor() != (2, 0) and time.time() < deadline:
-        t.pump()
-    assert t.cursor() == (2, 0)
+    t.wait_for_cursor((2, 0))  # the line ends may come in writes of their own
     assert t.lines()[1] == "Nie ma takiego pliku: sprawdz nazwe"
-    time.sleep(0.6)  # the tone has sounded; the program waits for a key
-    t.pump()
-    assert b"\a" in t.raw
+    t.wait_for_keys_read()  # the tone has sounded; the program waits for a key
+    t.wait_for_bytes(b"\a")
     assert t.child.isalive()
     t.send(key)
     t.wait_for("key=")
@@ -148,7 +73,7 @@ def test_failure_screen_is_magenta_and_takes_the_key_that_ends_it(work, key):
 def test_ctrl_c_at_a_failure_screen_shows_it_and_ends_by_sigint(work):
     t = Terminal(work, script_going_on_after_ctrl_c("txt2bat missing.txt"))
     t.wait_for("Nie ma takiego pliku: sprawdz nazwe")
-    time.sleep(0.6)  # the tone has sounded; the program waits for a key
+    t.wait_for_keys_read()  # the tone has sounded; the program waits for a key
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()
@@ -233,9 +158,9 @@ def test_ctrl_c_ends_a_text_typed_at_the_terminal(work):
     t.send("\r")
     t.wait_for("Podaj nazwe pliku BAT >>")
     t.send("typed.bat\r")
-    time.sleep(0.3)
+    t.wait_for_echo()
     t.send("first line\r")
-    time.sleep(0.3)
+    t.wait_for("first line")
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()
@@ -262,9 +187,9 @@ def test_one_end_of_file_key_ends_a_text_typed_at_the_terminal(work, program, ou
     if program == "txt2com":
         t.wait_for("Podaj opoznienie")
         t.send("0\r")
-    time.sleep(0.3)
+    t.wait_for_echo()
     t.send("first line\r\rsecond\r")
-    time.sleep(0.3)
+    t.wait_for("second")
     t.send("\x04")
     t.wait_for("rc=")
     t.finish()
@@ -286,7 +211,7 @@ def test_ctrl_c_is_left_alone_when_the_program_was_started_ignoring_it(work):
     t.send("ab")
     t.wait_for(">>ab")
     t.send("\x03")
-    time.sleep(0.3)
+    time.sleep(0.3)  # deliberate: time for the ignored Ctrl-C to do what it must not
     t.send("c\r")
     t.wait_for("rc=")
     t.finish()
@@ -329,12 +254,13 @@ def test_ctrl_c_at_a_prompt_leaves_no_trace_on_the_output(work, where, existing)
     if where == "pause":
         t.wait_for("Podaj opoznienie")
         t.send("2")
+        t.wait_for(">> 2")
     else:
         t.wait_for("Podaj opoznienie")
         t.send("0\r")
-        time.sleep(0.3)
+        t.wait_for_echo()
         t.send("a typed line\r")
-    time.sleep(0.3)
+        t.wait_for("a typed line")
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()
@@ -416,9 +342,9 @@ def test_control_keys_typed_into_a_text_do_not_drive_the_terminal(work):
     # ESC [ 2 J would clear the screen, BEL ring: they show as ^[ and ^G.
     t = Terminal(work, script("txt2bat '' typed.bat"))
     t.wait_for("Konwerter plikow tekstowych na pliki BAT")
-    time.sleep(0.3)
+    t.wait_for_echo()
     t.send("ab\x1b[2Jcd\x07\r")
-    time.sleep(0.3)
+    t.wait_for("ab^[[2Jcd^G")
     t.send("\x04")
     t.wait_for("rc=")
     t.finish()
@@ -436,10 +362,11 @@ def test_ctrl_c_after_blocks_of_a_typed_text_keeps_an_existing_output(work, exis
     if existing:
         (work / "old.bas").write_bytes(old)
     t = Terminal(work, script_going_on_after_ctrl_c("txt2bas '' old.bas"))
-    time.sleep(0.5)
+    t.wait_for("Konwerter plikow tekstowych na pliki BAS")
+    t.wait_for_echo()
     for n in range(3):
         t.send(f"{n}" * 70 + "\r")
-        time.sleep(0.2)
+        t.wait_for(f"{n}" * 70)
     t.send("\x03")
     t.wait_for("rc=")
     t.finish()

@@ -3,16 +3,16 @@ the prompt, Ctrl-C during the conversion, the colours and settings left for
 the shell, hangups, signals, job control, and names that hold control bytes."""
 import os
 import signal
-import termios
 import time
 
 import pytest
 
-pexpect = pytest.importorskip("pexpect")
-pyte = pytest.importorskip("pyte")
+from conftest import pause_word, program, run
+from messages import OPEN_CAUSES
+from terminals import (COLS, ROWS, InteractiveShell, Terminal, TermiosTerminal, children, script,
+                       settings_restored)
 
-from conftest import OPEN_CAUSES, pause_word, program, programs_on_path, run
-from test_terminal import COLS, ROWS, Terminal, script, settings_restored
+pyte = pytest.importorskip("pyte")
 
 TEXT = b"".join(b"line %03d of the text\r\n" % i for i in range(300))
 
@@ -60,13 +60,13 @@ def test_the_shell_writes_in_its_default_colour_after_a_failure_screen(work, way
     t = Terminal(work, "trap true INT; txt2bat missing.txt; echo after; sleep 0.3")
     t.wait_for("Brak pliku :missing.txt")
     assert t.screen.buffer[0][0].fg == "magenta"
-    time.sleep(0.6)
+    t.wait_for_keys_read()  # the tone is over
     if way_out == "a key":
         t.send("\r")
     elif way_out == "Ctrl-C":
         t.send("\x03")
     else:
-        for pid in _children(t.child.pid):
+        for pid in children(t.child.pid):
             os.kill(pid, signal.SIGTERM)
     t.wait_for("after")
     t.finish()
@@ -79,30 +79,6 @@ def test_default_colours_come_back_only_where_the_colour_was_set(work):
     t.wait_for("rc=")
     t.finish()
     assert b"\x1b[39m" not in t.raw and b"\x1b[0m" not in t.raw
-
-
-class TermiosTerminal(Terminal):
-    """A program started by `sh -c 'sleep 0.5; exec PROG'`, so that the
-    terminal's settings can be taken before it starts and after it ends."""
-
-    def __init__(self, cwd, command, env=None):
-        self.start("/bin/sh", ["-c", "sleep 0.5; exec " + command], cwd,
-                   {**os.environ, "TERM": "xterm", **(env or {})})
-        self.before = termios.tcgetattr(self.child.child_fd)
-
-    def end(self, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                data = self.child.read_nonblocking(65536, timeout=0.1)
-                self.raw += data
-                self.stream.feed(data)
-            except pexpect.TIMEOUT:
-                pass
-            except pexpect.EOF:
-                break
-        self.child.wait()
-        return termios.tcgetattr(self.child.child_fd)
 
 
 # A text that comes slowly: a FIFO that gets its first part and then
@@ -118,7 +94,7 @@ def test_ctrl_c_while_the_text_is_read_ends_the_run_at_once(work, name, args):
         os.write(writer, TEXT)
         t = TermiosTerminal(work, program(name) + " " + args)
         t.wait_for("Konwerter plikow")
-        time.sleep(1)
+        time.sleep(1)  # deliberate: the program reads the first part and waits for more
         t.child.send("\x03")
         after = t.end()
     finally:
@@ -162,19 +138,11 @@ def test_a_signal_ignored_at_start_stays_ignored(work):
     t = TermiosTerminal(work, "sh -c \"trap '' USR1; exec " + program("txt2bat") + " in.txt\"")
     t.wait_for("Podaj nazwe pliku BAT >>")
     os.kill(t.child.pid, signal.SIGUSR1)
-    time.sleep(0.2)
+    time.sleep(0.2)  # deliberate: time for the ignored signal to do what it must not
     t.child.send("o.bat\r")
     assert t.end() == t.before
     assert t.child.exitstatus == 0
     assert (work / "o.bat").exists()
-
-
-def _children(pid):
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(p) for p in f.read().split()]
-    except OSError:
-        return []
 
 
 # With SIGHUP ignored, a terminal that goes away in the middle of an answer
@@ -189,13 +157,14 @@ def test_a_hangup_with_sighup_ignored_abandons_the_answer(work, where):
         t.wait_for(">>half")
     else:
         t.wait_for("Brak pliku :missing.txt")
-        time.sleep(0.6)
+        t.wait_for_keys_read()  # the tone is over
     t.child.ptyproc.fileobj.close()
+    # The shell writes the exit code once the program has ended.
+    rc = work / "rc"
     deadline = time.time() + 10
-    while not (work / "rc").exists() and time.time() < deadline:
+    while not (rc.exists() and rc.read_text().endswith("\n")) and time.time() < deadline:
         time.sleep(0.1)
-    time.sleep(0.1)
-    assert (work / "rc").read_text().strip() == "255"
+    assert rc.read_text().strip() == "255"
     assert not (work / "half").exists()
     try:
         t.child.close(force=True)
@@ -208,7 +177,7 @@ def test_utf8_characters_at_a_utf8_terminal(work):
     t.wait_for("Podaj nazwe pliku LOG >>")
     for key in ["u", "ż", "\x7f", "ó", "x", "€", "\x7f", "ż", "\x7f", "€", "\r"]:
         t.child.send(key.encode())
-        time.sleep(0.05)
+        time.sleep(0.05)  # deliberate: typed one by one, not pasted
     t.end()
     assert t.child.exitstatus == 0
     assert "uóx€" in os.listdir(work)
@@ -233,15 +202,6 @@ def test_the_126_byte_limit_leaves_out_a_character_that_does_not_fit(work):
     assert ("a" * 125 + "b") in os.listdir(work)
 
 
-class InteractiveShell(Terminal):
-    """An interactive bash with job control at the pseudo-terminal."""
-
-    def __init__(self, cwd):
-        self.start("/bin/bash", ["--norc", "--noprofile", "-i"], cwd,
-                   programs_on_path(TERM="xterm", PS1="$ "))
-        self.child.expect_exact("$ ", timeout=10)
-
-
 def test_ctrl_z_and_fg_at_the_prompt(work):
     t = InteractiveShell(work)
     t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2log in.txt\r")
@@ -251,7 +211,9 @@ def test_ctrl_z_and_fg_at_the_prompt(work):
     t.send("\x1a")
     t.wait_for("Stopped")
     t.send("stty -g > stopped; fg\r")
-    time.sleep(0.5)
+    # Drawn again below the shell's lines, and read key by key again.
+    t.wait_until(lambda: t.lines().count("Podaj nazwe pliku LOG >>ab") == 2, "the prompt again")
+    t.wait_for_keys_read()
     t.send("x\x7fc\r")  # the line editor again: its own Backspace and echo
     t.wait_for("Konwersja zostala zakonczona pomyslnie.")
     t.send("stty -g > after; exit\r")
@@ -272,14 +234,14 @@ def test_ctrl_z_and_fg_at_a_failure_screen(work):
     t = InteractiveShell(work)
     t.send("stty -g > before; printf '\\033[H\\033[2J'; txt2bat missing.txt\r")
     t.wait_for("Brak pliku :missing.txt")
-    time.sleep(0.6)
+    t.wait_for_keys_read()  # the tone is over
     t.send("\x1a")
     t.wait_for("Stopped")
     t.send("fg\r")
-    time.sleep(0.5)
+    # The shell names the job it puts in the foreground again.
+    t.wait_until(lambda: "txt2bat missing.txt" in t.lines(), "the job in the foreground")
     t.send(" ")  # one key, no line end: the key wait sees it at once
-    time.sleep(0.5)
-    assert _children(t.child.pid) == []
+    t.wait_until(lambda: children(t.child.pid) == [], "the end of the program")
     t.send("echo rc=$?\r")
     t.wait_for("rc=")
     t.send("stty -g > after; exit\r")
@@ -309,7 +271,7 @@ def test_control_bytes_of_a_name_cannot_drive_the_terminal(work):
     name = "x" + TITLE + CLEAR + ".txt"
     t = Terminal(work, script(f"txt2bat $'{_quoted(name)}'"))
     t.wait_for("Brak pliku :")
-    time.sleep(0.6)
+    t.wait_for_keys_read()  # the tone is over
     t.send("\r")
     t.wait_for("rc=")
     t.finish()

@@ -9,8 +9,9 @@ import time
 
 import pytest
 
-from conftest import EXAMPLE, PROGRAMS, pause_word, program, runtime_error
-from test_fault_drills import TEXTS, small_disk  # noqa: F401 (a fixture)
+from byte_texts import TEXTS
+from conftest import EXAMPLE, PROGRAMS, pause_word, program
+from messages import runtime_error
 
 WIN_BIN = os.environ.get("TXT2_WIN_BIN", os.path.join(os.path.dirname(__file__), "..",
                                                       "build-win", "programs"))
@@ -326,10 +327,10 @@ def test_disk_filling_up_ends_with_101_after_the_same_bytes(tmp_path, small_disk
 
 
 # At Wine's console, on a pseudo-terminal.
-terminal = pytest.importorskip("test_terminal")
+terminals = pytest.importorskip("terminals")
 
 
-class Console(terminal.Terminal):
+class Console(terminals.Terminal):
     """`wine PROG.exe` on a pseudo-terminal, read from pyte's screen."""
 
     def __init__(self, cwd, name, *args):
@@ -545,8 +546,8 @@ def test_console_typed_polish_text_is_the_posix_one(tmp_path, options):
     # which would end the text, so both runs end with Ctrl-C.)
     for side in ("posix", "windows"):
         (tmp_path / side).mkdir()
-    t = terminal.Terminal(tmp_path / "posix",
-                          terminal.script_going_on_after_ctrl_c(" ".join(["txt2bat", *options])))
+    t = terminals.Terminal(tmp_path / "posix",
+                          terminals.script_going_on_after_ctrl_c(" ".join(["txt2bat", *options])))
     type_text_then_ctrl_c(t)
     t.wait_for("rc=")
     t.finish()
