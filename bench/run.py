@@ -53,6 +53,9 @@ ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 COUNTS = sys.argv[3:4] != ["times"]
 SMALL_ROUNDS = 20 * ROUNDS
 HERE = os.path.dirname(os.path.abspath(__file__))
+# What the line converters write: the tests' model of every output.
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from formats import FORMATS  # noqa: E402
 BIN = os.path.abspath(os.path.join(BUILD, "programs"))
 TOOLS = {name: shutil.which(name) for name in ("mawk", "sed", "unix2dos", "cat")}
 if not all(TOOLS.values()):
@@ -63,20 +66,6 @@ STRACE = shutil.which("strace")
 ENV = dict(os.environ, LC_ALL="C")
 BLOCK = 64 * 1024  # what the programs read and write regular files in
 
-# What the line converters write: header lines, the line's prefix and
-# suffix, the form of an empty line, footer lines.
-FORMATS = {
-    "txt2cpp": (["#include <stdio.h>", "main ()",
-                 "/* Ten plik zostal zrobiony przy pomocy konwertera plikow TXT na CPP v 1.0 */",
-                 "/* Autorami konwerterow plikow txt2 sa tworcy projektu txt2 */", "", "{"],
-                'printf ("', '\\n");', None, ["", "}"]),
-    "txt2pas": (["Program Text_wyswietlany;", "USES Crt,DOS;", "BEGIN"],
-                "WRITELN('", "');", None, ["", "END."]),
-    "txt2bas": ([], 'PRINT "', '"', None, []),
-    "txt2bat": (["@echo off"], "echo ", "", "echo.", []),
-    "txt2kvt": ([], "PiszL ", "", "Pisz", ["koniec"]),
-    "txt2log": (["@echo off"], "PISZ [", "]", None, []),
-}
 with open(os.path.join(BIN, "programs.txt"), encoding="ascii") as names:
     PROGRAMS = names.read().split()
 if sorted(PROGRAMS) != sorted(["txt2com"] + list(FORMATS)):
