@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from conftest import LINE_CONVERTERS, PROGRAMS, need, pause_word, program, run
+from conftest import LINE_CONVERTERS, PROGRAMS, dosbox, need, pause_word, program, run
 from messages import REPORT_DONE, not_utf8, runtime_error
 
 PANGRAM = "Zażółć gęślą jaźń"
@@ -160,7 +160,6 @@ def test_a_batch_file_and_a_com_program_type_852_in_dos(tmp_path):
     for prog, name in (("txt2bat", "T.BAT"), ("txt2com", "T.COM")):
         assert run(prog, "--codepage=852", "in.txt", name, *pause_word(prog),
                    cwd=tmp_path).returncode == 0
-    from test_peers import dosbox
     dosbox(tmp_path, ["keyb pl > KEYB.OUT", "command /c T.BAT > BAT.OUT", "T.COM > COM.OUT"])
     assert b"852" in (tmp_path / "KEYB.OUT").read_bytes()
     assert (tmp_path / "BAT.OUT").read_bytes() == typed
@@ -188,9 +187,7 @@ def test_refused_code_pages_touch_nothing(tmp_path, prog):
 
 
 def test_at_a_terminal_the_warning_follows_the_report_and_a_refusal_clears_nothing(tmp_path):
-    pytest.importorskip("pexpect")
-    pytest.importorskip("pyte")
-    from test_terminal import Terminal, script
+    from terminals import Terminal, script
     (tmp_path / "in.txt").write_bytes("ż€\r\n".encode())
     t = Terminal(tmp_path, script("txt2bat --codepage=852 in.txt out.bat"))
     t.wait_for("rc=")

@@ -241,8 +241,8 @@ AT_A_TERMINAL = ["txt2pas < /dev/null", "cat a.txt | txt2bat"]
 def test_pascal_of_nothing_at_a_terminal(work):
     # The manual: at a terminal the questions are asked and answered there,
     # and the program appears on the terminal.
-    terminal = pytest.importorskip("test_terminal")
-    t = terminal.Terminal(work, "txt2pas < /dev/null; echo rc=$?")
+    terminals = pytest.importorskip("terminals")
+    t = terminals.Terminal(work, "txt2pas < /dev/null; echo rc=$?")
     t.wait_for("Podaj nazwe pliku tekstowego >>")
     t.send("\r")
     t.wait_for("Podaj nazwe pliku PAS >>")
@@ -258,9 +258,9 @@ def test_questions_at_the_terminal_and_the_text_from_the_pipe(work):
     # The manual: `cat a.txt | txt2bat` asks its questions on the terminal
     # and reads the text from the pipe.
     assert AT_A_TERMINAL[1] in manual()
-    terminal = pytest.importorskip("test_terminal")
+    terminals = pytest.importorskip("terminals")
     (work / "a.txt").write_bytes(NOTES)
-    t = terminal.Terminal(work, AT_A_TERMINAL[1] + "; echo rc=$?")
+    t = terminals.Terminal(work, AT_A_TERMINAL[1] + "; echo rc=$?")
     t.wait_for("Podaj nazwe pliku tekstowego >>")
     t.send("\r")
     t.wait_for("Podaj nazwe pliku BAT >>")
