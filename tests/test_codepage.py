@@ -295,7 +295,6 @@ def test_a_com_program_types_mazovia_in_dos(tmp_path):
     assert run("txt2com", "--codepage=mazovia", "in.txt", "T.COM", "0",
                cwd=tmp_path).returncode == 0
     assert run("txt2bat", "--codepage=667", "in.txt", "T.BAT", cwd=tmp_path).returncode == 0
-    from test_peers import dosbox
     dosbox(tmp_path, ["T.COM > COM.OUT", "command /c T.BAT > BAT.OUT"])
     typed = mazovia(text.decode())
     assert (tmp_path / "COM.OUT").read_bytes() == typed
