@@ -1,6 +1,19 @@
 #include "comgen/com_generator.h"
 
+#include "comgen/com_image.h"
+#include "comgen/txt2com.h"
+#include "dialogue/arguments.h"
 #include "dialogue/causes.h"
+#include "dialogue/converter_identity.h"
+#include "dialogue/front_end.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/program.h"
+#include "dialogue/runtime_error.h"
+#include "dialogue/screen.h"
+#include "platform/platform.h"
+#include "strings/text_buffer.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
 
 namespace txt2 {
 
@@ -17,6 +30,17 @@ const ConverterIdentity kTxt2ComIdentity{
     "i miesci 64991 znakow przy kazdym opoznieniu.\n"};
 
 namespace {
+
+// n units of 65,536 microseconds: the interval whose high word is n.
+constexpr std::uint32_t units(std::uint16_t n) {
+  return std::uint32_t{n} << 16;
+}
+
+// A silence of n units, timed by the speaker: where nobody can hear it
+// (no terminal) it takes no time, like the tones around it.
+void wait_units(Platform& platform, std::uint16_t n) {
+  platform.speaker.silence(units(n));
+}
 
 constexpr int kAlarmCycles = 5;
 constexpr std::uint16_t kAlarmSilenceUnits = 4;
@@ -84,10 +108,6 @@ BoundedString make_delay_code(int pause) {
   if (pause == 0) return BoundedString();
   const char code[] = {'\xB4', '\x86', '\xB9', static_cast<char>(pause), '\x00', '\xCD', '\x15'};
   return BoundedString(std::string_view(code, sizeof code));
-}
-
-void wait_units(Platform& platform, std::uint16_t n) {
-  platform.speaker.silence(units(n));
 }
 
 void sound_alarm(Platform& platform) {
@@ -164,6 +184,10 @@ int run_txt2com(Platform& platform, const Arguments& arguments) {
                            return end.kind == ComEnd::Kind::kRuntimeError ? end.number : kOk;
                          });
   return code == 0 && end.kind == ComEnd::Kind::kShown ? end.number : code;
+}
+
+int run_txt2com(Platform& platform, int argc, const char* const* argv, bool slash_options) {
+  return run_txt2com(platform, arguments_from(argc, argv, slash_options));
 }
 
 }  // namespace txt2

@@ -1,23 +1,21 @@
-// The conversion of txt2com: a DOS COM program that types the text.
+// The conversion of txt2com, a DOS COM program that types the text: the
+// generator's parts, for its own file and its tests (comgen/txt2com.h is
+// the whole program).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "comgen/com_image.h"
-#include "dialogue/arguments.h"
-#include "dialogue/converter_identity.h"
-#include "dialogue/front_end.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/program.h"
-#include "dialogue/runtime_error.h"
-#include "dialogue/screen.h"
-#include "platform/platform.h"
+#include "platform/error_number.h"
 #include "strings/bounded_string.h"
-#include "strings/text_buffer.h"
-#include "text/text_input.h"
-#include "text/text_output.h"
 
 namespace txt2 {
+
+struct Arguments;
+struct ConversionFiles;
+struct ConverterIdentity;
+struct Platform;
+struct TextInput;
 
 // txt2com at the front end.
 extern const ConverterIdentity kTxt2ComIdentity;
@@ -75,20 +73,8 @@ BoundedString make_delay_code(int pause);
 ComEnd generate_com_program(Platform& platform, ConversionFiles& files, const Arguments& arguments,
                             TextInput& keyboard);
 
-// n units of 65,536 microseconds: the interval whose high word is n.
-constexpr std::uint32_t units(std::uint16_t n) {
-  return std::uint32_t{n} << 16;
-}
-
-// A silence of n units, timed by the speaker: where nobody can hear it
-// (no terminal) it takes no time, like the tones around it.
-void wait_units(Platform& platform, std::uint16_t n);
-
 // Five cycles of silence and a 60 Hz tone, about 3.6 seconds; no time at
 // all where the speaker is silent.
 void sound_alarm(Platform& platform);
-
-// The whole txt2com program; gives the exit code.
-int run_txt2com(Platform& platform, const Arguments& arguments);
 
 }  // namespace txt2

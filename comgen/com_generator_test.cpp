@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "comgen/com_image.h"
 #include "comgen/testing/dos_machine.h"
+#include "comgen/txt2com.h"
+#include "dialogue/arguments.h"
+#include "dialogue/front_end.h"
+#include "dialogue/line_editor.h"
 #include "dialogue/testing/help_check.h"
 #include "platform/testing/fake_platform.h"
+#include "text/text_input.h"
 
 namespace txt2 {
 namespace {

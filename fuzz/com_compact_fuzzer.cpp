@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "comgen/com_generator.h"
+#include "comgen/com_image.h"
 #include "comgen/testing/dos_machine.h"
+#include "comgen/txt2com.h"
+#include "dialogue/arguments.h"
 #include "platform/testing/fake_platform.h"
 
 namespace {

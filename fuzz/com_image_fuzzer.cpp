@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "comgen/com_generator.h"
+#include "comgen/txt2com.h"
+#include "dialogue/arguments.h"
 #include "platform/testing/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "lineconv/convert_lines.h"
+#include "dialogue/arguments.h"
+#include "lineconv/line_converters.h"
+#include "lineconv/target_format.h"
 #include "lineconv/testing/compose_line.h"
 #include "platform/testing/fake_platform.h"
+#include "text/blocks.h"
+#include "text/code_page.h"
 #include "text/dos_code_pages.h"
 
 namespace {

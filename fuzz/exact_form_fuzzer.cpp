@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "lineconv/convert_lines.h"
+#include "dialogue/arguments.h"
+#include "lineconv/line_converters.h"
+#include "lineconv/target_format.h"
 #include "lineconv/testing/exact_readback.h"
 #include "platform/testing/fake_platform.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "lineconv/target_format.h"
+
 namespace txt2 {
 namespace {
 

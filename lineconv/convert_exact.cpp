@@ -2,6 +2,11 @@
 // line is lost to the 255-character rule.
 #include "lineconv/convert_lines.h"
 
+#include "lineconv/target_format.h"
+#include "strings/bounded_string.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
+
 namespace txt2 {
 namespace {
 

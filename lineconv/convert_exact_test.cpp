@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/arguments.h"
 #include "lineconv/convert_lines.h"
+#include "lineconv/line_converters.h"
+#include "lineconv/target_format.h"
 #include "lineconv/testing/exact_readback.h"
 #include "platform/testing/fake_platform.h"
 

@@ -2,14 +2,39 @@
 
 #include <limits>
 
+#include "dialogue/arguments.h"
+#include "dialogue/front_end.h"
+#include "dialogue/program.h"
 #include "dialogue/screen.h"
+#include "lineconv/line_converters.h"
+#include "lineconv/target_format.h"
+#include "platform/platform.h"
+#include "strings/bounded_string.h"
+#include "strings/text_buffer.h"
+#include "text/text_input.h"
+#include "text/text_output.h"
 
 namespace txt2 {
 namespace {
 
-static_assert(kMaxLineCount == std::numeric_limits<std::int16_t>::max());
+// The line of the warnings below the report, for `count` text lines that
+// the file does not show as they are; `what` is kNotShownWithout or
+// kNotShownWith.
+TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count);
 
-}  // namespace
+// The second warning line, for the first text line that may stop the
+// whole program: kWarningStop, or a target's own `words` in its place.
+TextBuffer stop_warning(std::string_view words, std::string_view label, std::int32_t line);
+
+// "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
+// gives 215 when N passes 32767, after the text up to " : ".
+ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
+                        int fixed_lines);
+
+// Each line followed by CR LF.
+ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);
+
+static_assert(kMaxLineCount == std::numeric_limits<std::int16_t>::max());
 
 ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) {
@@ -17,6 +42,8 @@ ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_vi
   }
   return kOk;
 }
+
+}  // namespace
 
 ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
                            const TargetFormat& format, std::string_view output_name,
@@ -106,6 +133,8 @@ ErrorNumber too_many_lines(const TargetFormat& format, bool exact, std::int32_t 
   return kArithmeticOverflow;
 }
 
+namespace {
+
 TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count) {
   TextBuffer text(kWarningLines);
   text.append(label).append(what);
@@ -138,6 +167,8 @@ ErrorNumber show_report(Platform& platform, std::string_view output_name, std::i
   return kOk;
 }
 
+}  // namespace
+
 int run_line_converter(Platform& platform, const TargetFormat& format, const Arguments& arguments) {
   return run_program(platform, format.identity, arguments, [&](ConversionFiles& files, TextInput&) {
     if (arguments.exact && format.exact_form != nullptr) {
@@ -147,6 +178,11 @@ int run_line_converter(Platform& platform, const TargetFormat& format, const Arg
     return convert_lines(platform, files.input, files.output, format, files.output_name,
                          &files.error_cause);
   });
+}
+
+int run_line_converter(Platform& platform, const TargetFormat& format, int argc,
+                       const char* const* argv, bool slash_options) {
+  return run_line_converter(platform, format, arguments_from(argc, argv, slash_options));
 }
 
 }  // namespace txt2

@@ -1,4 +1,6 @@
-// The line conversion shared by the six line converters, and its report.
+// The two drivers of a line conversion, the default one and --exact, for
+// each other and their tests (lineconv/line_converters.h is the whole
+// program): the report, the warnings, the output line of a text line.
 #pragma once
 
 #include <cstddef>
@@ -6,20 +8,15 @@
 #include <span>
 #include <string_view>
 
-#include "dialogue/arguments.h"
-#include "dialogue/front_end.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/program.h"
-#include "dialogue/runtime_error.h"
-#include "dialogue/screen.h"
-#include "lineconv/target_format.h"
-#include "platform/platform.h"
-#include "strings/bounded_string.h"
-#include "strings/text_buffer.h"
-#include "text/text_input.h"
-#include "text/text_output.h"
+#include "platform/error_number.h"
 
 namespace txt2 {
+
+class BoundedString;
+struct Platform;
+struct TargetFormat;
+struct TextInput;
+struct TextOutput;
 
 constexpr std::string_view kReportCount = "Ilosc lini w pliku ";
 constexpr std::string_view kReportDone = "Konwersja zostala zakonczona pomyslnie.";
@@ -53,14 +50,12 @@ constexpr std::string_view kNotShownWith = " nie moze wyswietlic dokladnie: ";
 // " (opcja --exact)" where the target has that form.
 constexpr std::string_view kCutToFit = " nie pomiesci w calosci (255 znakow): ";
 constexpr std::string_view kWarningOption = " (opcja --exact)";
-TextBuffer lines_warning(std::string_view label, std::string_view what, std::int32_t count);
 
 // The second warning line, without --exact, when a text line may stop the
 // whole program: "Uwaga: pierwsza linia, ktora moze zatrzymac plik LABEL: N
 // (opcja --exact)" (`words` a target's own, in place of kWarningStop), N the
 // first such text line, counted from 1.
 constexpr std::string_view kWarningStop = "Uwaga: pierwsza linia, ktora moze zatrzymac plik ";
-TextBuffer stop_warning(std::string_view words, std::string_view label, std::int32_t line);
 
 // The same with the format's --exact form: each text line read whole, in
 // pieces, and written in as many lines as its form takes; the report counts
@@ -76,9 +71,6 @@ ErrorNumber convert_lines_exactly(Platform& platform, TextInput& input, TextOutp
 // 32768th line fell.
 ErrorNumber too_many_lines(const TargetFormat& format, bool exact, std::int32_t text_lines,
                            bool at_least, BoundedString* cause);
-
-// Each line followed by CR LF.
-ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);
 
 // How a conversion ends, once its text lines are written: the footer lines,
 // the counts for the report, and the text lines not shown as they are, for
@@ -99,13 +91,5 @@ struct ConversionEnd {
 ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
                            const TargetFormat& format, std::string_view output_name,
                            const ConversionEnd& end);
-
-// "Ilosc lini w pliku NAME : N" and "Konwersja zostala zakonczona pomyslnie.";
-// gives 215 when N passes 32767, after the text up to " : ".
-ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
-                        int fixed_lines);
-
-// A whole line converter program; gives the exit code.
-int run_line_converter(Platform& platform, const TargetFormat& format, const Arguments& arguments);
 
 }  // namespace txt2

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/arguments.h"
+#include "lineconv/line_converters.h"
+#include "lineconv/target_format.h"
 #include "lineconv/testing/compose_line.h"
 #include "platform/testing/fake_platform.h"
 

@@ -1,5 +1,7 @@
 #include "lineconv/testing/compose_line.h"
 
+#include "lineconv/convert_lines.h"
+
 namespace txt2 {
 
 BoundedString compose_line(const TargetFormat& format, std::string_view text_line) {

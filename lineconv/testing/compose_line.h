@@ -3,9 +3,11 @@
 
 #include <string_view>
 
-#include "lineconv/convert_lines.h"
+#include "strings/bounded_string.h"
 
 namespace txt2 {
+
+struct TargetFormat;
 
 // The output line for one text line: the empty-line form, or prefix, text
 // and suffix joined and cut to 255 characters.
