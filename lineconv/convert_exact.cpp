@@ -24,13 +24,6 @@ ErrorNumber convert_whole_line(TextInput& input, ExactFile& file, const ExactFor
   return kOk;
 }
 
-ErrorNumber write_lines(ExactFile& file, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) {
-    if (ErrorNumber e = file.write_line(line); e != kOk) return e;
-  }
-  return kOk;
-}
-
 }  // namespace
 
 // Every line goes through the file's count, the fixed ones too: the run ends

@@ -31,24 +31,14 @@ TextBuffer stop_warning(std::string_view words, std::string_view label, std::int
 ErrorNumber show_report(Platform& platform, std::string_view output_name, std::int16_t line_count,
                         int fixed_lines);
 
-// Each line followed by CR LF.
-ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines);
-
 static_assert(kMaxLineCount == std::numeric_limits<std::int16_t>::max());
-
-ErrorNumber write_fixed_lines(TextOutput& output, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) {
-    if (ErrorNumber e = output.write_line(line); e != kOk) return e;
-  }
-  return kOk;
-}
 
 }  // namespace
 
 ErrorNumber end_conversion(Platform& platform, TextInput& input, TextOutput& output,
                            const TargetFormat& format, std::string_view output_name,
                            const ConversionEnd& end) {
-  if (ErrorNumber e = write_fixed_lines(output, end.footer_lines); e != kOk) return e;
+  if (ErrorNumber e = write_lines(output, end.footer_lines); e != kOk) return e;
   if (ErrorNumber e = input.close(); e != kOk) return e;
   if (ErrorNumber e = output.close(); e != kOk) return e;
   // The report tells of an output that has its name: a count too large for
@@ -98,7 +88,7 @@ ComposedLine compose_pieces(const TargetFormat& format, std::string_view text_li
 ErrorNumber convert_lines(Platform& platform, TextInput& input, TextOutput& output,
                           const TargetFormat& format, std::string_view output_name,
                           BoundedString* cause) {
-  if (ErrorNumber e = write_fixed_lines(output, format.header_lines); e != kOk) return e;
+  if (ErrorNumber e = write_lines(output, format.header_lines); e != kOk) return e;
   LineCounts counts;
   ErrorNumber e = format.convert_text(input, output, format, counts);
   // Reading stops at the 32768th text line.

@@ -39,6 +39,16 @@ struct ExactFile {
   ErrorNumber write_line(std::string_view line) { return write_line({&line, 1}); }
 };
 
+// Fixed lines (a format's header or footer) written to `file`, a TextOutput
+// or an ExactFile, each followed by CR LF.
+template <typename File>
+ErrorNumber write_lines(File& file, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) {
+    if (ErrorNumber e = file.write_line(line); e != kOk) return e;
+  }
+  return kOk;
+}
+
 // The state of one text line being written, across the chunks it is read in.
 struct ExactLine {
   bool first = true;        // the next chunk starts the text line
