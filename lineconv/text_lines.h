@@ -43,6 +43,14 @@ inline LineFrame frame_of(const TargetFormat& format) {
 // whatever of them it leaves, the suffix's word covers in turn, or lies past
 // the line's end, where nothing reads it). Judges the text by the rule
 // `Rule` (none: null) and gives the line's length with its CR LF.
+// Whether a pointer that may be a constant's address is given. Asked
+// through a parameter, so that no compiler takes the question for one that
+// always has the same answer (GCC 10 warns of a constant's address).
+template <typename T>
+constexpr bool given(T* pointer) {
+  return pointer != nullptr;
+}
+
 template <const LineRule* Rule>
 struct LineWriter {
   const TargetFormat& format;
@@ -67,7 +75,7 @@ struct LineWriter {
   LineScan copy(const std::uint8_t* bytes, std::size_t from, std::size_t end,
                 std::uint8_t* line) const {
     std::memcpy(line, frame.prefix, kMaxFrameSize);
-    if constexpr (Rule != nullptr) {
+    if constexpr (given(Rule)) {
       constexpr auto copy_marked = Rule->marks.copy;
       return copy_marked(bytes, from, end, line + at, room + 1);
     } else {
@@ -113,7 +121,7 @@ struct LineWriter {
                      LineCounts& counts) const {
     const bool cut = size > whole_room;
     size = std::min(size, room);
-    if constexpr (Rule != nullptr) {
+    if constexpr (given(Rule)) {
       mark = std::min(mark, size);
       const std::string_view text(reinterpret_cast<const char*>(line + at), size);
       // A line without marks is asked about only when its edges are ones
@@ -125,7 +133,7 @@ struct LineWriter {
         counts.cut += cut;
         // Only a line not shown as it is can stop the whole program. -1
         // stands for this line until it is counted.
-        if constexpr (Rule->stops != nullptr) {
+        if constexpr (given(Rule->stops)) {
           if (counts.first_stop == 0 && stops(line, size, mark)) counts.first_stop = -1;
         }
       }
@@ -159,7 +167,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
   const LineWriter<Rule> writer{format, frame};
   // The count of a line written, and the first line that may stop the program.
   auto count_line = [&] {
-    if constexpr (Rule != nullptr && Rule->stops != nullptr) {
+    if constexpr (given(Rule) && given(Rule->stops)) {
       if (counts.first_stop < 0) counts.first_stop = counts.lines + 1;
     }
     if (counts.lines == kMaxLineCount) return false;
@@ -215,7 +223,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
     std::memcpy(line, frame.prefix, kMaxFrameSize);
     std::size_t size = 0;
     std::size_t mark = 0;
-    if constexpr (Rule != nullptr) {
+    if constexpr (given(Rule)) {
       if (ErrorNumber e =
               input.read_line(writer.room + 1, line + writer.at, size, Rule->marks, mark);
           e != kOk) {
