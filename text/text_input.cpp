@@ -1,6 +1,7 @@
 #include "text/text_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,15 +27,21 @@ namespace {
 
 // Whether bytes[0..size) hold a Latin letter from U+00C0 to U+027F in UTF-8
 // (U+00D7 and U+00F7 aside): a lead byte C3 to C9 and a continuation byte. A text of
-// plain ASCII is passed 128 bytes at a time with SSE2, then 16.
+// plain ASCII is passed 256 bytes at a time with SSE2, then 16: from the first
+// 16-byte boundary on, each aligned word is taken in by an OR that reads it
+// from memory, one instruction a word.
 bool holds_utf8_letter(const std::uint8_t* bytes, std::size_t size) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 128 <= size; i += 128) {
-    const auto* w = reinterpret_cast<const __m128i*>(bytes + i);
-    __m128i v = _mm_loadu_si128(w);
-    for (int k = 1; k < 8; ++k) v = _mm_or_si128(v, _mm_loadu_si128(w + k));
-    if (_mm_movemask_epi8(v) != 0) break;
+  const std::size_t skew = reinterpret_cast<std::uintptr_t>(bytes) % 16;
+  if (skew != 0 && size >= 16 && _mm_movemask_epi8(load_word(bytes)) == 0) i = 16 - skew;
+  if (reinterpret_cast<std::uintptr_t>(bytes + i) % 16 == 0) {
+    for (; i + 256 <= size; i += 256) {
+      const auto* w = reinterpret_cast<const __m128i*>(bytes + i);
+      __m128i v = _mm_load_si128(w);
+      for (int k = 1; k < 16; ++k) v = _mm_or_si128(v, _mm_load_si128(w + k));
+      if (_mm_movemask_epi8(v) != 0) break;
+    }
   }
   for (; i + 16 <= size; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
