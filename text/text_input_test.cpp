@@ -280,6 +280,45 @@ TEST(TextInput, WithRoomLineEndsAndSubAreFoundAcrossLargeBlocksHoweverTheyArrive
   }
 }
 
+// A Latin letter in UTF-8 anywhere in a block of ASCII is seen, whether the
+// block is a large one or a small one, and the bytes past ASCII that are no
+// such letter are not.
+TEST(TextInput, AUtf8LetterIsSeenWhereverItStandsInTheBlock) {
+  struct Sequence {
+    std::string bytes;
+    bool letter;
+  } sequences[] = {{"\xc5\x82", true},
+                   {"\xc3\x80", true},
+                   {"\xc9\xbf", true},
+                   {"\xc3\x97", false},
+                   {"\xc3\xb7", false},
+                   {"\xc2\xa0", false},
+                   {"\xca\x80", false},
+                   {"\xc5"
+                    "a",
+                    false},
+                   {"\x82\xc5", false}};
+  for (bool large : {true, false}) {
+    const std::size_t size = large ? 700 : kBlockSize;
+    for (const Sequence& q : sequences) {
+      for (std::size_t place = 0; place + q.bytes.size() <= size; ++place) {
+        std::string text(size, 'a');
+        text.replace(place, q.bytes.size(), q.bytes);
+        if (place > 0 && place % 37 == 0) text[place - 1] = '\n';
+        FakePlatform fake;
+        fake.files.files["in"] = text + std::string(3, 'z');
+        InputRoom room;
+        TextInput input;
+        if (large) input.room = &room;
+        input.look_for_utf8 = true;
+        ASSERT_EQ(input.open(fake.platform, "in"), kOk);
+        lines_read(input);
+        EXPECT_EQ(input.utf8_seen, q.letter) << large << " " << place;
+      }
+    }
+  }
+}
+
 TEST(TextInput, CrAtTheEndOfABlockSkipsTheLfAtTheStartOfTheNext) {
   Reader r(std::string(127, 'a') + "\r\nb");
   EXPECT_EQ(r.line(), std::string(127, 'a'));
