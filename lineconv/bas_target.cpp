@@ -70,15 +70,10 @@ ErrorNumber write_bas(ExactFile& file, std::string_view chunk, bool last, ExactL
   for (char c : chunk) {
     auto byte = static_cast<std::uint8_t>(c);
     if (!printed_as_is(byte)) line.exact = false;
-    if (byte == kTab) {
-      // The blanks up to the screen's next tab stop.
-      for (std::uint32_t n = tab_blanks(line.state); n > 0; --n) {
-        if (ErrorNumber e = add(' '); e != kOk) return e;
-      }
-    } else if (ErrorNumber e = add(byte); e != kOk) {
+    // A tab as the blanks up to the screen's next tab stop.
+    if (ErrorNumber e = add_as_on_screen(byte, line.state, file.single_byte, add); e != kOk) {
       return e;
     }
-    line.state = column_after(line.state, byte, file.single_byte);
   }
   if (last) return put("");
   if (body.size() > 1) return put(kGoesOn);

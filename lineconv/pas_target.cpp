@@ -180,16 +180,11 @@ ErrorNumber write_pas(ExactFile& file, std::string_view chunk, bool last, ExactL
     auto byte = static_cast<std::uint8_t>(c);
     // Crt takes an escape sequence for its own and prints nothing of it.
     if (byte == kEscape) line.exact = false;
-    if (byte == kTab) {
-      // Crt moves to tab stops of its own: the blanks up to the screen's
-      // next stop instead.
-      for (std::uint32_t n = tab_blanks(line.state); n > 0; --n) {
-        if (ErrorNumber e = add(' '); e != kOk) return e;
-      }
-    } else if (ErrorNumber e = add(byte); e != kOk) {
+    // Crt moves to tab stops of its own: the blanks up to the screen's
+    // next stop instead.
+    if (ErrorNumber e = add_as_on_screen(byte, line.state, file.single_byte, add); e != kOk) {
       return e;
     }
-    line.state = column_after(line.state, byte, file.single_byte);
   }
   if (last) return put(kWriteLine);
   if (!body.empty()) return put(kWrite);

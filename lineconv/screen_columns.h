@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/error_number.h"
+
 namespace txt2 {
 
 // Tab stops every 8 columns, from column 0.
@@ -47,6 +49,22 @@ constexpr std::uint32_t column_after(std::uint32_t state, std::uint8_t byte, boo
       pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
   }
   return pending << kColumnBits | (column & kColumnMask);
+}
+
+// Hands `add` the byte of the text as the file writes it, a tab as the
+// blanks up to the next stop, and moves `state` past it. Gives the first
+// error `add` gives.
+template <typename Add>
+ErrorNumber add_as_on_screen(std::uint8_t byte, std::uint32_t& state, bool single_byte, Add& add) {
+  if (byte == '\t') {
+    for (std::uint32_t n = tab_blanks(state); n > 0; --n) {
+      if (ErrorNumber e = add(' '); e != kOk) return e;
+    }
+  } else if (ErrorNumber e = add(byte); e != kOk) {
+    return e;
+  }
+  state = column_after(state, byte, single_byte);
+  return kOk;
 }
 
 }  // namespace txt2

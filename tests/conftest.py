@@ -85,15 +85,20 @@ def pause_word(name):
     return ["0"] if name == "txt2com" else []
 
 
-@pytest.fixture
-def small_disk(tmp_path):
-    """A 64 KiB file system, mounted for the test (root only)."""
-    mount = tmp_path / "disk"
+def mounted_tmpfs(mount, options):
+    """A tmpfs of OPTIONS mounted at MOUNT while the fixture that yields
+    from this lasts (root only)."""
     mount.mkdir()
     if os.geteuid() != 0:
         pytest.skip("mounting a small tmpfs needs root")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(mount)],
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(mount)],
                       capture_output=True).returncode != 0:
         pytest.skip("this machine does not allow mounting a tmpfs")
     yield mount
     subprocess.run(["umount", str(mount)], check=True)
+
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A 64 KiB file system, mounted for the test (root only)."""
+    yield from mounted_tmpfs(tmp_path / "disk", "size=64k")

@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from byte_texts import TEXTS
-from conftest import LINE_CONVERTERS, pause_word, run
+from conftest import LINE_CONVERTERS, mounted_tmpfs, pause_word, run
 from formats import com_image, dos_text, expected_output
 from messages import LABELS, REPORT_DONE, runtime_error
 
@@ -101,15 +101,7 @@ def test_disk_filling_up_part_way_ends_with_101(tmp_path, small_disk, program):
 @pytest.fixture
 def few_inodes(tmp_path):
     """A file system of a few inodes, mounted for the test (root only)."""
-    mount = tmp_path / "inodes"
-    mount.mkdir()
-    if os.geteuid() != 0:
-        pytest.skip("mounting a small tmpfs needs root")
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,nr_inodes=8", "tmpfs", str(mount)],
-                      capture_output=True).returncode != 0:
-        pytest.skip("this machine does not allow mounting a tmpfs")
-    yield mount
-    subprocess.run(["umount", str(mount)], check=True)
+    yield from mounted_tmpfs(tmp_path / "inodes", "size=1m,nr_inodes=8")
 
 
 OLD_OUTPUT = b"@echo off\r\necho the old output\r\n"
