@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dialogue/converter_identity.h"
+#include "lineconv/line_converters.h"
 #include "platform/error_number.h"
 #include "text/line_stops.h"
 #include "text/text_input.h"
@@ -155,14 +156,7 @@ inline int fixed_lines(const TargetFormat& format) {
   return static_cast<int>(format.header_lines.size() + format.footer_lines.size());
 }
 
-extern const TargetFormat cpp_format;
-extern const TargetFormat pas_format;
-extern const TargetFormat bas_format;
-extern const TargetFormat bat_format;
-extern const TargetFormat kvt_format;
-extern const TargetFormat log_format;
-
-// The six, in the order of their programs.
+// The six (declared in lineconv/line_converters.h), in the order of their programs.
 inline constexpr const TargetFormat* line_formats[] = {&cpp_format, &pas_format, &bas_format,
                                                        &bat_format, &kvt_format, &log_format};
 
