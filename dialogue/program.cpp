@@ -34,7 +34,9 @@ void end_without_memory() {
 BoundedString cause_of_error(ErrorNumber error, const ConversionFiles& files,
                              const TextDecoder& decoder) {
   if (!files.error_cause.empty()) return files.error_cause;
-  if (error != kInvalidData || decoder.page == nullptr) return BoundedString();
+  if (error != kInvalidData || decoder.page == nullptr || !decoder.line_known) {
+    return BoundedString();
+  }
   TextBuffer words("Linia ");
   words.append_number(current_line(decoder));
   words.append(" tekstu nie jest w UTF-8: tekst w stronie kodowej DOS konwertuj bez --codepage");

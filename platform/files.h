@@ -54,6 +54,13 @@ class FileSystem {
   // One read call of at most `size` bytes; `got` is 0 when no byte is left.
   [[nodiscard]] virtual ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                          std::size_t& got) = 0;
+  // One read call of at most `size` bytes from byte `offset` of a regular
+  // file, whatever has been read from the handle before; `got` is 0 past
+  // the file's end. Where the handle's own reads go on afterwards is not
+  // told: it serves a text whose reading has ended.
+  [[nodiscard]] virtual ErrorNumber read_at(Handle handle, std::uint64_t offset,
+                                            std::uint8_t* buffer, std::size_t size,
+                                            std::size_t& got) = 0;
   // One write call; `written` may be less than `size`. After a break
   // (where the system tells of one), an output written in place takes
   // nothing more: kBreakInterrupted. A disk file takes

@@ -119,6 +119,29 @@ def test_bytes_that_are_not_utf8_end_the_run_with_error_13(tmp_path, prog, bad):
     assert r.stdout == runtime_error(13, not_utf8(2))
 
 
+# Past the first blocks, by every way a text comes in: a named file and a
+# file on standard input are read again to count the lines, a pipe's are
+# counted as its blocks pass. Line ends of every kind, a CR LF split by a
+# block's end.
+@pytest.mark.parametrize("way", ["named", "redirected", "pipe"])
+def test_the_line_of_bytes_that_are_not_utf8_is_told_past_the_first_blocks(tmp_path, way):
+    lines = [("ł" * (i % 70)).encode() + [b"\r\n", b"\n", b"\r"][i % 3] for i in range(3000)]
+    text = b"".join(lines)
+    split = 65535 - len(text) % 65536  # a CR LF across the second block's end
+    text += b"x" * split + b"\r\n" + b"ok\n" + b"\xc5\x41\n"
+    (tmp_path / "in.txt").write_bytes(text)
+    bad_line = 3000 + 2 + 1
+    if way == "named":
+        r = run("txt2kvt", "--codepage=852", "in.txt", "out", cwd=tmp_path)
+    elif way == "redirected":
+        with open(tmp_path / "in.txt", "rb") as f:
+            r = run("txt2kvt", "--codepage=852", "-", "out", cwd=tmp_path, stdin=f)
+    else:
+        r = run("txt2kvt", "--codepage=852", "-", "out", cwd=tmp_path, input=text)
+    assert r.returncode == 13
+    assert r.stdout == runtime_error(13, not_utf8(bad_line))
+
+
 UTF8_HINT = b"Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n"
 
 

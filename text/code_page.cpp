@@ -130,21 +130,22 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
         continue;
       }
       // As signed bytes, the continuation bytes 0x80 to 0xBF lie below -64;
-      // the first bytes of three or four are 0xE0 to 0xFF, and the rest past
-      // ASCII begin a character of two (0xC0 and 0xC1, which are no UTF-8,
-      // have no form in the table and go the slow way).
+      // the other bytes past ASCII begin a character. Each of those must
+      // have one continuation byte behind it: a character of three or four
+      // bytes, or bytes that are not UTF-8, fail the test, and so do a lead
+      // of 0xC0, 0xC1 or 0xE0 to 0xFF with a single continuation, whose
+      // place in the table is empty. They go the slow way. A character
+      // whose first byte ends the block is left to the next one.
       const __m128i continuation = _mm_set1_epi8(-64);
-      const __m128i longer = _mm_set1_epi8(static_cast<char>(0xE0));
       const std::uint32_t seconds =
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
-      const bool longs =
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(a, longer), a),
-                                         _mm_cmpeq_epi8(_mm_max_epu8(b, longer), b))) != 0;
-      const std::uint32_t leads = high & ~seconds;
+      const std::uint32_t all_leads = high & ~seconds;
+      const std::uint32_t leads = all_leads;
+      const std::size_t span = 32;
       std::size_t removed = 0;
       std::uint32_t left = high;
-      if (!longs && std::uint64_t{leads} << 1 == seconds) {
+      if (std::uint64_t{leads} << 1 == seconds) {
         for (left = leads; left != 0; left &= left - 1) {
           const auto i = static_cast<std::size_t>(__builtin_ctz(left));
           // The two bytes as one little-endian word (SSE2 is x86's).
@@ -165,8 +166,8 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
           ++removed;
         }
         if (left == 0) {
-          at += 32;
-          to += 32 - removed;
+          at += span;
+          to += span - removed;
           continue;
         }
       }

@@ -12,16 +12,14 @@ namespace {
 
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
-// Drops a byte order mark at the start of the text. False while the bytes
-// held could still be the start of one.
-bool settle_text_start(TextDecoder& d) {
-  std::size_t held = d.end - d.start;
-  std::size_t n = std::min(held, sizeof kByteOrderMark);
-  bool prefix = std::equal(d.raw + d.start, d.raw + d.start + n, kByteOrderMark);
-  if (prefix && n < sizeof kByteOrderMark && !d.raw_ended) return false;
-  if (prefix && n == sizeof kByteOrderMark) d.start += n;
-  d.at_text_start = false;
-  return true;
+// The length of a byte order mark at bytes[0..size): 3 when they begin
+// with one, 0 when they cannot, SIZE_MAX while they could still be the
+// start of one and more bytes may come.
+std::size_t byte_order_mark(const std::uint8_t* bytes, std::size_t size, bool ended) {
+  std::size_t n = std::min(size, sizeof kByteOrderMark);
+  if (!std::equal(bytes, bytes + n, kByteOrderMark)) return 0;
+  if (n == sizeof kByteOrderMark) return n;
+  return ended ? 0 : SIZE_MAX;
 }
 
 // Counts the line ends of bytes[0..size) into the decoder's count. A CR LF
@@ -57,12 +55,34 @@ void count_line_ends(TextDecoder& d, const std::uint8_t* bytes, std::size_t size
   d.line_ends += ends;
 }
 
+// The line ends of the file before its byte `offset`, counted by reading it
+// again into block[0..size).
+void count_line_ends_again(TextDecoder& d, FileSystem& files, Handle handle, std::uint8_t* block,
+                           std::size_t size, std::uint64_t offset) {
+  d.line_ends = 0;
+  d.after_cr = false;
+  for (std::uint64_t at = 0; at < offset;) {
+    std::size_t got = 0;
+    const std::size_t ask = offset - at < size ? static_cast<std::size_t>(offset - at) : size;
+    if (files.read_at(handle, at, block, ask, got) != kOk || got == 0) {
+      d.line_known = false;
+      return;
+    }
+    count_line_ends(d, block, got);
+    at += got;
+  }
+}
+
 }  // namespace
 
 void restart(TextDecoder& decoder) {
-  decoder.start = decoder.end = 0;
+  decoder.pending_size = 0;
+  decoder.read_bytes = 0;
+  decoder.kind_known = false;
+  decoder.line_known = true;
   decoder.raw_ended = false;
   decoder.at_text_start = true;
+  decoder.invalid = false;
   decoder.line_ends = 0;
   decoder.after_cr = false;
 }
@@ -70,29 +90,62 @@ void restart(TextDecoder& decoder) {
 ErrorNumber fetch_decoded(TextDecoder& d, FileSystem& files, Handle handle, std::uint8_t* block,
                           std::size_t size, std::size_t& got) {
   got = 0;
+  if (!d.kind_known) {
+    d.regular = files.is_regular_file(handle);
+    d.kind_known = true;
+  }
   for (;;) {
-    if (!d.at_text_start || settle_text_start(d)) {
-      Utf8Conversion c =
-          convert_utf8(*d.page, d.raw + d.start, d.end - d.start, d.raw_ended, block, size);
-      d.start += c.consumed;
-      d.replaced += c.replaced;
-      if (c.produced > 0) {
-        count_line_ends(d, block, c.produced);
-        got = c.produced;
-        return kOk;
-      }
-      if (c.invalid) return kInvalidData;
-      if (d.raw_ended) return kOk;
+    if (d.invalid) {
+      // The line of the bytes that are not UTF-8, for the error's cause;
+      // the block is free, its bytes all taken.
+      if (d.regular) count_line_ends_again(d, files, handle, block, size, d.read_bytes);
+      d.regular = false;  // counted once
+      return kInvalidData;
     }
-    // What is held is at most the start of one character: read on.
-    std::copy(d.raw + d.start, d.raw + d.end, d.raw);
-    d.end -= d.start;
-    d.start = 0;
+    // The bytes held go right before the read's place, which the read
+    // then continues.
+    std::uint8_t* const held = block + kDecodeGap - d.pending_size;
+    std::copy(d.pending, d.pending + d.pending_size, held);
     std::size_t read = 0;
-    std::size_t ask = std::min(size, kDecoderReadSize);
-    if (ErrorNumber e = files.read(handle, d.raw + d.end, ask, read); e != kOk) return e;
-    d.end += read;
-    d.raw_ended = read == 0;
+    if (!d.raw_ended) {
+      if (ErrorNumber e = files.read(handle, block + kDecodeGap, size, read); e != kOk) return e;
+      d.raw_ended = read == 0;
+    }
+    // Where the bytes held lie in the file.
+    const std::uint64_t held_at = d.read_bytes - d.pending_size;
+    d.read_bytes += read;
+    const std::uint8_t* from = held;
+    std::size_t count = d.pending_size + read;
+    d.pending_size = 0;
+    if (d.at_text_start) {
+      const std::size_t mark = byte_order_mark(from, count, d.raw_ended);
+      if (mark == SIZE_MAX) {
+        // Too few bytes to tell: held for the next read.
+        std::copy(from, from + count, d.pending);
+        d.pending_size = count;
+        continue;
+      }
+      from += mark;
+      count -= mark;
+      d.at_text_start = false;
+    }
+    Utf8Conversion c = convert_utf8(*d.page, from, count, d.raw_ended, block, size + kMaxPending);
+    d.replaced += c.replaced;
+    if (c.invalid) {
+      // From here on `read_bytes` is where the bytes that are not UTF-8 begin.
+      d.invalid = true;
+      d.read_bytes = held_at + static_cast<std::uint64_t>(from - held) + c.consumed;
+    } else {
+      // The start of a character cut off by the read's end.
+      d.pending_size = count - c.consumed;
+      std::copy(from + c.consumed, from + count, d.pending);
+    }
+    if (c.produced > 0) {
+      if (!d.regular) count_line_ends(d, block, c.produced);
+      got = c.produced;
+      return kOk;
+    }
+    if (!d.invalid && d.raw_ended) return kOk;
   }
 }
 

@@ -4,30 +4,50 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/blocks.h"
 #include "platform/files.h"
+#include "text/blocks.h"
 #include "text/code_page.h"
 
 namespace txt2 {
 
-// The file is read in calls of at most this many bytes.
-constexpr std::size_t kDecoderReadSize = kLargeBlockSize;
+// The room a block of converted bytes takes before the block's own: the
+// file is read there, kDecodeGap bytes on, and converted in place to the
+// block's start. A character's form is never longer than its UTF-8, so the
+// bytes written stay this far behind those still to be read, farther than
+// the 64 bytes a conversion's word stores reach ahead. A multiple of 64, so
+// that the reads land on whole cache lines.
+constexpr std::size_t kDecodeGap = 128;
+// The bytes of the start of a character that a read cut off, held for the
+// next one: at most three, of a character of four.
+constexpr std::size_t kMaxPending = 3;
 
-// The file's bytes not yet converted: at most one read's worth and the start
-// of a character cut off before it.
+// The file's bytes that the last read left to the next: the start of a
+// character cut off, or the first bytes of the text while they could still
+// be a byte order mark.
 struct TextDecoder {
   const CodePage* page = nullptr;
-  std::uint8_t raw[kDecoderReadSize + 3];  // only the bytes start..end are read
-  std::size_t start = 0;
-  std::size_t end = 0;
+  std::uint8_t pending[kMaxPending] = {};
+  std::size_t pending_size = 0;
   bool raw_ended = false;      // the file gave no more bytes
   bool at_text_start = true;   // a byte order mark here is dropped
+  bool invalid = false;        // the bytes behind the last block are not UTF-8
   std::uint64_t replaced = 0;  // characters written as '?', over the whole run
-  // The line ends (CR LF, CR, LF) handed on since the text's start, and
-  // whether the last byte handed on was a CR: the line of bytes that are
-  // not UTF-8 is the one after them.
+  // The bytes read from the file so far.
+  std::uint64_t read_bytes = 0;
+  // Whether the file is a regular one, asked at its first read: its line
+  // ends are counted only when bytes that are not UTF-8 need their line,
+  // by reading it again up to them; another file's are counted block by
+  // block as they are handed on.
+  bool kind_known = false;
+  bool regular = false;
+  // The line ends (CR LF, CR, LF) before the next byte to be handed on, or
+  // before the bytes that are not UTF-8 once they have been met, and
+  // whether the last byte counted was a CR: the line of bytes that are not
+  // UTF-8 is the one after them. False when the file could not be read
+  // again to count them.
   std::uint64_t line_ends = 0;
   bool after_cr = false;
+  bool line_known = true;
 };
 
 // The line, counted from 1, of the next byte to be handed on.
@@ -38,11 +58,11 @@ inline std::uint64_t current_line(const TextDecoder& decoder) {
 // Starts again at the first byte of a newly opened file; the count stays.
 void restart(TextDecoder& decoder);
 
-// Fills `block` with up to `size` (at least 3) converted bytes, reading the
-// file one call of `size` bytes (at most kDecoderReadSize) at a time when
-// the bytes held are used up.
-// `got` is 0 only when no byte is left. Bytes that are not UTF-8 give 13,
-// after the bytes before them have been handed on.
+// Fills block[0..got) with converted bytes, at most `size` + kMaxPending,
+// reading the file one call of `size` bytes at a time into the room behind
+// the block: `block` must have room for kDecodeGap + `size` + kMaxPending
+// bytes. `got` is 0 only when no byte is left. Bytes that are not UTF-8
+// give 13, after the bytes before them have been handed on.
 [[nodiscard]] ErrorNumber fetch_decoded(TextDecoder& decoder, FileSystem& files, Handle handle,
                                         std::uint8_t* block, std::size_t size, std::size_t& got);
 

@@ -16,11 +16,12 @@ struct Decoding {
   CodePage page;
   TextDecoder decoder;
   TextInput input;
-  explicit Decoding(const std::string& utf8, std::size_t read_chunk = SIZE_MAX) {
+  explicit Decoding(const std::string& utf8, std::size_t read_chunk = SIZE_MAX, bool pipe = false) {
     make_code_page(*dos_code_page_table(852), page);
     decoder.page = &page;
     input.decoder = &decoder;
     fake.files.files["in.txt"] = utf8;
+    if (pipe) fake.files.pipes.insert("in.txt");
     fake.files.read_chunk = read_chunk;
     EXPECT_EQ(input.open(fake.platform, "in.txt"), kOk);
   }
@@ -143,7 +144,8 @@ namespace txt2 {
 namespace {
 
 // The line where the bytes stop being UTF-8, counted across blocks and 16
-// bytes at a time: every kind of line end, at every place, CR LF split too.
+// bytes at a time: every kind of line end, at every place, CR LF split too;
+// in a pipe block by block, in a regular file by reading it again.
 TEST(TextDecoder, TheLineOfBytesThatAreNotUtf8IsCountedByEveryKindOfLineEnd) {
   const char* const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\n\n"};
   std::uint32_t seed = 7;
@@ -167,12 +169,26 @@ TEST(TextDecoder, TheLineOfBytesThatAreNotUtf8IsCountedByEveryKindOfLineEnd) {
       if (end[0] == '\n' && text.size() > end.size() && text[text.size() - end.size() - 1] == '\r')
         --lines;
     }
-    Decoding d(text + "\xC5");
-    ErrorNumber error = kOk;
-    d.bytes(error);
-    EXPECT_EQ(error, kInvalidData);
-    EXPECT_EQ(current_line(d.decoder), lines) << round;
+    for (bool pipe : {false, true}) {
+      Decoding d(text + "\xC5" + std::string(next(300), 'z'), next(3) == 0 ? 1000 : SIZE_MAX, pipe);
+      ErrorNumber error = kOk;
+      d.bytes(error);
+      EXPECT_EQ(error, kInvalidData);
+      EXPECT_TRUE(d.decoder.line_known);
+      EXPECT_EQ(current_line(d.decoder), lines) << round << (pipe ? " pipe" : " file");
+    }
   }
+}
+
+// A regular file that cannot be read again leaves the line untold, never a
+// wrong one; the error stays 13.
+TEST(TextDecoder, ALineThatCannotBeCountedAgainIsNotTold) {
+  Decoding d(std::string(70000, 'a') + "\nb\n\x80");
+  d.fake.files.read_at_error = kGeneralFailure;
+  ErrorNumber error = kOk;
+  EXPECT_EQ(d.bytes(error), std::string(70000, 'a') + "\nb\n");
+  EXPECT_EQ(error, kInvalidData);
+  EXPECT_FALSE(d.decoder.line_known);
 }
 
 }  // namespace

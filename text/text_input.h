@@ -18,9 +18,10 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kEndOfText = 0x1A;
 
-// Room for one large block, which the owner of a TextInput gives it.
+// Room for one large block, which the owner of a TextInput gives it, with
+// the room a decoder reads the file into besides.
 struct InputRoom {
-  alignas(64) std::uint8_t bytes[kLargeBlockSize + kScanSlack];
+  alignas(64) std::uint8_t bytes[kDecodeGap + kLargeBlockSize + kScanSlack];
 };
 
 struct TextInput {
@@ -113,7 +114,7 @@ struct TextInput {
   // `block`.
   InputRoom* room = nullptr;
   bool large = false;  // this open reads into the room
-  std::uint8_t block[kBlockSize + kScanSlack] = {};
+  std::uint8_t block[kDecodeGap + kBlockSize + kScanSlack] = {};
   std::size_t position = 0;  // next byte of the block
   std::size_t valid = 0;     // bytes of the block fetched
 

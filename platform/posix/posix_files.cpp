@@ -381,6 +381,17 @@ ErrorNumber PosixFileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   return kOk;
 }
 
+ErrorNumber PosixFileSystem::read_at(Handle handle, std::uint64_t offset, std::uint8_t* buffer,
+                                     std::size_t size, std::size_t& got) {
+  got = 0;
+  ssize_t n;
+  while ((n = ::pread(handle, buffer, size, static_cast<off_t>(offset))) < 0) {
+    if (errno != EINTR) return dos_error(errno);
+  }
+  got = static_cast<std::size_t>(n);
+  return kOk;
+}
+
 ErrorNumber PosixFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                    std::size_t& written) {
   written = 0;

@@ -158,6 +158,18 @@ ErrorNumber FakeFileSystem::read(Handle handle, std::uint8_t* buffer, std::size_
   return kOk;
 }
 
+ErrorNumber FakeFileSystem::read_at(Handle handle, std::uint64_t offset, std::uint8_t* buffer,
+                                    std::size_t size, std::size_t& got) {
+  got = 0;
+  if (read_at_error) return read_at_error;
+  if (handle != kInput && handles_.find(handle) == handles_.end()) return kInvalidHandle;
+  const std::string& data = contents(handle);
+  if (offset >= data.size()) return kOk;
+  got = std::min({size, read_chunk, data.size() - static_cast<std::size_t>(offset)});
+  std::copy_n(data.data() + offset, got, buffer);
+  return kOk;
+}
+
 ErrorNumber FakeFileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                   std::size_t& written) {
   write_sizes.push_back(size);

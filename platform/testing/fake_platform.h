@@ -81,6 +81,8 @@ class FakeFileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber truncate(Handle handle) override;
   [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                  std::size_t& got) override;
+  [[nodiscard]] ErrorNumber read_at(Handle handle, std::uint64_t offset, std::uint8_t* buffer,
+                                    std::size_t size, std::size_t& got) override;
   [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                   std::size_t& written) override;
   bool is_device(Handle handle) override;
@@ -120,6 +122,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, NameKind> kinds;  // what name_kind tells of a name
   // Each read call yields at most this many bytes.
   std::size_t read_chunk = SIZE_MAX;
+  // Every read_at fails with this error.
+  ErrorNumber read_at_error = 0;
   // Reads fail with this error once `read_fail_after` calls have succeeded.
   ErrorNumber read_error = 0;
   int read_fail_after = 0;

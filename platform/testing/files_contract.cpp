@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace txt2 {
 namespace {
 
@@ -297,11 +301,36 @@ void check_short_write(FilesWorld& world) {
   files.discard_output();
 }
 
+// A regular file read from a byte of its own, whatever the handle read
+// before: from its start, its middle, up to and past its end.
+void check_reads_at(FilesWorld& world) {
+  FileSystem& files = world.files();
+  const std::string text = "0123456789abcdef";
+  Handle in = -1;
+  ASSERT_EQ(files.open_read(world.regular_file(text), in), kOk);
+  std::uint8_t block[32];
+  std::size_t got = 0;
+  ASSERT_EQ(files.read(in, block, 5, got), kOk);
+  struct Case {
+    std::uint64_t offset;
+    std::size_t size;
+    std::string_view expected;
+  };
+  for (const Case& c : {Case{0, 4, "0123"}, Case{10, 3, "abc"}, Case{12, 32, "cdef"},
+                        Case{16, 8, ""}, Case{1000, 8, ""}, Case{2, 1, "2"}}) {
+    SCOPED_TRACE(c.offset);
+    ASSERT_EQ(files.read_at(in, c.offset, block, c.size, got), kOk);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(block), got), c.expected);
+  }
+  EXPECT_EQ(files.close(in), kOk);
+}
+
 }  // namespace
 
 void check_files_contract(FilesWorld& world) {
   check_opens(world);
   check_regular_files(world);
+  check_reads_at(world);
   check_linked_files(world);
   check_ends(world);
   check_text_before_the_rename(world);

@@ -352,6 +352,23 @@ ErrorNumber Win32FileSystem::read(Handle handle, std::uint8_t* buffer, std::size
   return kOk;
 }
 
+ErrorNumber Win32FileSystem::read_at(Handle handle, std::uint64_t offset, std::uint8_t* buffer,
+                                     std::size_t size, std::size_t& got) {
+  got = 0;
+  // A synchronous handle reads from the place the OVERLAPPED record gives.
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  if (!ReadFile(native(handle), buffer, static_cast<DWORD>(size), &n, &at)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_HANDLE_EOF) return kOk;
+    return dos_error_from_win32(e);
+  }
+  got = n;
+  return kOk;
+}
+
 ErrorNumber Win32FileSystem::write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                    std::size_t& written) {
   written = 0;

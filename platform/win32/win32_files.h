@@ -29,6 +29,8 @@ class Win32FileSystem : public FileSystem {
   [[nodiscard]] ErrorNumber truncate(Handle handle) override;
   [[nodiscard]] ErrorNumber read(Handle handle, std::uint8_t* buffer, std::size_t size,
                                  std::size_t& got) override;
+  [[nodiscard]] ErrorNumber read_at(Handle handle, std::uint64_t offset, std::uint8_t* buffer,
+                                    std::size_t size, std::size_t& got) override;
   [[nodiscard]] ErrorNumber write(Handle handle, const std::uint8_t* buffer, std::size_t size,
                                   std::size_t& written) override;
   bool is_device(Handle handle) override;
