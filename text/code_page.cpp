@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -116,15 +117,22 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     // whose form is one byte, each such character becomes its byte and the
     // bytes behind it move up over its second byte (overlapping stores);
     // anything else leaves the block to the ways below, from its first byte
-    // past ASCII, with the characters before it converted.
-    while (in_end - at >= 64 && out_end - to >= 64) {
+    // past ASCII, with the characters before it converted. A character
+    // whose first byte ends a block is converted with it; its second byte,
+    // the next block's first, is then stored over by the character's byte
+    // (`carried`). The blocks stay where the text's words are.
+    std::uint8_t carried = 0;
+    // Each block takes 32 bytes and gives at most 32: the blocks that have
+    // that room, counted once.
+    const std::ptrdiff_t room_for = std::min(in_end - at, out_end - to);
+    for (std::ptrdiff_t blocks = room_for >= 64 ? (room_for - 32) / 32 : 0; blocks > 0; --blocks) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
       const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(a)) |
                         static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
-      if (high == 0) {
+      if (high == 0) {  // never with a character carried: its second byte is here
         at += 32;
         to += 32;
         continue;
@@ -134,49 +142,69 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       // have one continuation byte behind it: a character of three or four
       // bytes, or bytes that are not UTF-8, fail the test, and so do a lead
       // of 0xC0, 0xC1 or 0xE0 to 0xFF with a single continuation, whose
-      // place in the table is empty. They go the slow way. A character
-      // whose first byte ends the block is left to the next one.
+      // place in the table is empty. They go the slow way.
       const __m128i continuation = _mm_set1_epi8(-64);
       const std::uint32_t seconds =
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
-      const std::uint32_t all_leads = high & ~seconds;
-      const std::uint32_t leads = all_leads;
-      const std::size_t span = 32;
-      std::size_t removed = 0;
-      std::uint32_t left = high;
-      if (std::uint64_t{leads} << 1 == seconds) {
-        for (left = leads; left != 0; left &= left - 1) {
-          const auto i = static_cast<std::size_t>(__builtin_ctz(left));
-          // The two bytes as one little-endian word (SSE2 is x86's).
-          static_assert(std::endian::native == std::endian::little);
-          std::uint16_t word;
-          std::memcpy(&word, at + i, sizeof word);
-          const std::uint8_t byte = page.two_byte[std::size_t{word} - 0x8000];
-          if (byte == 0) break;
-          // The bytes behind the character moved up over its second, 32 in
-          // two stores (up to the next character or the block's end, and
-          // past them), then the character's byte over its first.
-          std::uint8_t* const into = to + i - removed;
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
-          *into = byte;
-          ++removed;
+      const std::uint32_t leads = high & ~seconds;
+      // The second byte of a character that ends the block is the byte
+      // behind it.
+      if ((leads << 1 | std::uint32_t{carried != 0}) != seconds ||
+          (leads >> 31 != 0 && (at[32] & 0xC0) != 0x80)) {
+        if (carried != 0) {
+          // The carried character goes the slow way too, from its first byte.
+          --at;
+          carried = 0;
+          break;
         }
-        if (left == 0) {
-          at += span;
-          to += span - removed;
-          continue;
-        }
+        const auto n = static_cast<std::uint32_t>(std::countr_zero(high));
+        at += n;
+        to += n;
+        break;
       }
-      // Up to the first character the block cannot take (the bytes before
-      // it are in place).
-      const auto n = static_cast<std::size_t>(__builtin_ctz(left));
-      at += n;
-      to += n - removed;
-      break;
+      if (carried != 0) *to = carried;
+      carried = 0;
+      // Where the block's byte 0 would go with the characters so far
+      // converted behind it: one place back for each.
+      std::uint8_t* shifted = to;
+      std::uint32_t left = leads;
+      std::uint8_t byte = 0;
+      for (; left != 0; left &= left - 1) {
+        const auto i = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(left)));
+        // The two bytes as one little-endian word (SSE2 is x86's).
+        static_assert(std::endian::native == std::endian::little);
+        std::uint16_t word;
+        std::memcpy(&word, at + i, sizeof word);
+        byte = page.two_byte[std::size_t{word} - 0x8000];
+        if (byte == 0) break;
+        // The bytes behind the character moved up over its second, 32 in
+        // two stores (up to the next character or the block's end, and
+        // past them), then the character's byte over its first.
+        std::uint8_t* const into = shifted + i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
+        *into = byte;
+        --shifted;
+      }
+      if (left != 0) {
+        // Up to the first character the block cannot take (the bytes before
+        // it are in place).
+        const auto n = static_cast<std::uint32_t>(std::countr_zero(left));
+        to = shifted + n;
+        at += n;
+        break;
+      }
+      if (leads >> 31 != 0) carried = byte;
+      at += 32;
+      to = shifted + 32;
+    }
+    if (carried != 0) {
+      // Its byte is in place; its second byte is taken.
+      ++at;
+      ++to;
     }
     // Sixteen bytes stored at once while there is room for them: those past
     // the ASCII run are written over next, or lie past the bytes given.

@@ -24,8 +24,8 @@ struct Converted {
 };
 
 Converted convert(const CodePage& page, std::string_view utf8, bool input_ends = true,
-                  std::size_t room = 512) {
-  std::uint8_t out[512];
+                  std::size_t room = 4096) {
+  std::uint8_t out[4096];
   Converted c;
   c.done = convert_utf8(page, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
                         input_ends, out, room);
@@ -181,13 +181,15 @@ TEST(CodePage, ALongTextConvertsAsItsCharactersDoOneByOne) {
   };
   for (int round = 0; round < 2000; ++round) {
     std::string text;
-    const std::size_t length = next(400);
+    // Mostly ASCII runs, as prose is, or letters a few bytes apart, which
+    // end the 32-byte blocks at every place of a character.
+    const bool dense = round % 2 == 1;
+    const std::size_t length = next(dense ? 1500 : 400);
     while (text.size() < length) {
-      // Mostly ASCII runs, as prose is.
       if (next(3) == 0) {
         text += pieces[next(std::size(pieces))];
       } else {
-        text.append(next(40), static_cast<char>('a' + next(26)));
+        text.append(next(dense ? 4 : 40), static_cast<char>('a' + next(26)));
       }
     }
     const bool broken = next(4) == 0;
@@ -210,7 +212,7 @@ TEST(CodePage, ALongTextConvertsAsItsCharactersDoOneByOne) {
       replaced += one.done.replaced;
       good += size;
     }
-    Converted whole = convert(page, text, true, 512);
+    Converted whole = convert(page, text, true, 4096);
     ASSERT_EQ(whole.bytes, expected) << testing::PrintToString(text);
     EXPECT_EQ(whole.done.replaced, replaced);
     EXPECT_EQ(whole.done.consumed, good);
