@@ -91,6 +91,14 @@ void make_code_page(const DosCodePageTable& table, CodePage& page) {
       page.two_byte[index_of(page.high[i].code_point)] = page.high[i].byte;
     }
   }
+  for (std::size_t i = 0; i < page.punctuation.size(); ++i) {
+    std::uint8_t byte = 0;
+    const std::string_view form =
+        form_of(page, CodePage::kPunctuationStart + static_cast<char32_t>(i), byte);
+    CodePage::Form& entry = page.punctuation[i];
+    std::copy(form.begin(), form.end(), entry.bytes);
+    entry.size = static_cast<std::uint8_t>(form.size());
+  }
 }
 
 Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::size_t size,
@@ -148,58 +156,78 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
       const std::uint32_t leads = high & ~seconds;
-      // The second byte of a character that ends the block is the byte
-      // behind it.
-      if ((leads << 1 | std::uint32_t{carried != 0}) != seconds ||
-          (leads >> 31 != 0 && (at[32] & 0xC0) != 0x80)) {
-        if (carried != 0) {
-          // The carried character goes the slow way too, from its first byte.
-          --at;
-          carried = 0;
+      const std::uint32_t expected = leads << 1 | std::uint32_t{carried != 0};
+      // Where the block's byte 0 would go with the characters so far
+      // converted behind it: one place back for each.
+      std::uint8_t* shifted = to;
+      std::uint8_t byte = 0;
+      // Converts the characters of the leads in `left`, lowest first, up to
+      // one whose form is no single byte: gives the leads left.
+      auto convert_leads = [&](std::uint32_t left) {
+        for (; left != 0; left &= left - 1) {
+          const auto i = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(left)));
+          // The two bytes as one little-endian word (SSE2 is x86's).
+          static_assert(std::endian::native == std::endian::little);
+          std::uint16_t word;
+          std::memcpy(&word, at + i, sizeof word);
+          byte = page.two_byte[std::size_t{word} - 0x8000];
+          if (byte == 0) break;
+          // The bytes behind the character moved up over its second, 32 in
+          // two stores (up to the next character or the block's end, and
+          // past them), then the character's byte over its first.
+          std::uint8_t* const into = shifted + i;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
+          *into = byte;
+          --shifted;
+        }
+        return left;
+      };
+      // A character that ends the block wants a continuation behind it.
+      if (expected == seconds && (leads >> 31 == 0 || (at[32] & 0xC0) == 0x80)) [[likely]] {
+        if (carried != 0) *to = carried;
+        carried = 0;
+        if (const std::uint32_t left = convert_leads(leads); left != 0) {
+          // Up to the first character the block cannot take (the bytes
+          // before it are in place); the slow way goes on from there.
+          const auto n = static_cast<std::uint32_t>(std::countr_zero(left));
+          to = shifted + n;
+          at += n;
           break;
         }
-        const auto n = static_cast<std::uint32_t>(std::countr_zero(high));
-        at += n;
-        to += n;
+        carried = leads >> 31 != 0 ? byte : 0;
+        at += 32;
+        to = shifted + 32;
+        continue;
+      }
+      const std::uint32_t bad = expected ^ seconds;
+      if ((bad & 1) != 0 && carried != 0) {
+        // The carried character goes the slow way, from its first byte.
+        --at;
+        carried = 0;
         break;
       }
       if (carried != 0) *to = carried;
       carried = 0;
-      // Where the block's byte 0 would go with the characters so far
-      // converted behind it: one place back for each.
-      std::uint8_t* shifted = to;
-      std::uint32_t left = leads;
-      std::uint8_t byte = 0;
-      for (; left != 0; left &= left - 1) {
-        const auto i = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(left)));
-        // The two bytes as one little-endian word (SSE2 is x86's).
-        static_assert(std::endian::native == std::endian::little);
-        std::uint16_t word;
-        std::memcpy(&word, at + i, sizeof word);
-        byte = page.two_byte[std::size_t{word} - 0x8000];
-        if (byte == 0) break;
-        // The bytes behind the character moved up over its second, 32 in
-        // two stores (up to the next character or the block's end, and
-        // past them), then the character's byte over its first.
-        std::uint8_t* const into = shifted + i;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
-        *into = byte;
-        --shifted;
+      // The bytes stop being characters of two at the lead of the character
+      // at which the continuation bytes stop following the leads one each,
+      // or at the first byte that breaks the pattern when no lead comes
+      // before it, or at a character that ends the block without its
+      // continuation: the characters before that are converted, the slow
+      // way goes on from there.
+      std::uint32_t stop = 31;
+      if (bad != 0) {
+        const auto k = static_cast<std::uint32_t>(std::countr_zero(bad));
+        const std::uint32_t before = leads & ((std::uint32_t{1} << k) - 1);
+        stop = before != 0 ? 31 - static_cast<std::uint32_t>(std::countl_zero(before)) : k;
       }
-      if (left != 0) {
-        // Up to the first character the block cannot take (the bytes before
-        // it are in place).
-        const auto n = static_cast<std::uint32_t>(std::countr_zero(left));
-        to = shifted + n;
-        at += n;
-        break;
-      }
-      if (leads >> 31 != 0) carried = byte;
-      at += 32;
-      to = shifted + 32;
+      const std::uint32_t left = convert_leads(leads & ((std::uint32_t{1} << stop) - 1));
+      const auto n = left != 0 ? static_cast<std::uint32_t>(std::countr_zero(left)) : stop;
+      to = shifted + n;
+      at += n;
+      break;
     }
     if (carried != 0) {
       // Its byte is in place; its second byte is taken.
@@ -233,6 +261,16 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       continue;
     }
     if (to < out_end && two_byte()) continue;
+    // Punctuation of three bytes (E2 80 80 to E2 81 BF), straight from its
+    // table.
+    if (at[0] == 0xE2 && in_end - at >= 3 && (at[1] & 0xFE) == 0x80 && (at[2] & 0xC0) == 0x80) {
+      const CodePage::Form& form = page.punctuation[(at[1] & 1) << 6 | (at[2] & 0x3F)];
+      if (form.size != 0 && form.size <= out_end - to) {
+        for (std::uint8_t k = 0; k < form.size; ++k) *to++ = form.bytes[k];
+        at += 3;
+        continue;
+      }
+    }
     char32_t code_point = 0;
     std::size_t length = 0;
     Utf8Decoded decoded =

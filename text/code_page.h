@@ -27,6 +27,16 @@ struct CodePage {
   // little-endian word, less 0x8000 (pair_index): the second byte, 0x80 to
   // 0xBF, high, and the first, 0xC0 to 0xDF, low.
   std::array<std::uint8_t, 0x4000> two_byte = {};
+  // The forms of the punctuation from U+2000 to U+207F (quotes, dashes, the
+  // ellipsis), the characters of three UTF-8 bytes that texts hold most:
+  // up to three bytes each, `size` 0 for a character with neither a byte
+  // of its own nor a stand-in.
+  struct Form {
+    std::uint8_t bytes[3];
+    std::uint8_t size;
+  };
+  static constexpr char32_t kPunctuationStart = 0x2000;
+  std::array<Form, 0x80> punctuation = {};
 };
 
 // Where the character of the UTF-8 bytes `first` (0xC0 to 0xDF) and

@@ -164,6 +164,61 @@ TEST(CodePage, ControlBytesStayThemselvesAndTheLowerOfTwoBytesStandsForTheirChar
 namespace txt2 {
 namespace {
 
+// A text's characters converted one by one, each alone, up to the first
+// that is not UTF-8.
+struct OneByOne {
+  std::string bytes;
+  std::size_t replaced = 0;
+  std::size_t good = 0;
+  bool invalid = false;
+};
+
+OneByOne one_by_one(const CodePage& page, const std::string& text) {
+  OneByOne alone;
+  while (alone.good < text.size()) {
+    char32_t c = 0;
+    std::size_t size = 0;
+    if (decode_utf8(reinterpret_cast<const std::uint8_t*>(text.data() + alone.good),
+                    text.size() - alone.good, c, size) != Utf8Decoded::kCharacter) {
+      alone.invalid = true;
+      break;
+    }
+    Converted one = convert(page, std::string_view(text).substr(alone.good, size));
+    alone.bytes += one.bytes;
+    alone.replaced += one.done.replaced;
+    alone.good += size;
+  }
+  return alone;
+}
+
+// The text converted whole gives what its characters give alone.
+void expect_whole_as_alone(const CodePage& page, const std::string& text) {
+  const OneByOne alone = one_by_one(page, text);
+  Converted whole = convert(page, text, true, 4096);
+  ASSERT_EQ(whole.bytes, alone.bytes) << testing::PrintToString(text);
+  EXPECT_EQ(whole.done.replaced, alone.replaced);
+  EXPECT_EQ(whole.done.consumed, alone.good);
+  EXPECT_EQ(whole.done.invalid, alone.invalid);
+}
+
+// A letter at every place around the ends of the 32-byte blocks, and after
+// it, near or in the next block, a character of every kind: a letter, one
+// the page lacks, punctuation of three bytes, a byte that is not UTF-8.
+TEST(CodePage, CharactersAroundTheEndsOfBlocksConvertAsTheyDoAlone) {
+  const CodePage page = polish();
+  for (const char* second : {"ł", "ñ", "\xC4\x80", "„", "…", "€", "\x80",
+                             "\xC5"
+                             "a"}) {
+    for (std::size_t before = 0; before < 70; ++before) {
+      for (std::size_t between = 0; between < 36; ++between) {
+        const std::string text = std::string(before, 'a') + "ł" + std::string(between, 'b') +
+                                 second + std::string(70, 'c');
+        expect_whole_as_alone(page, text);
+      }
+    }
+  }
+}
+
 // Long texts of every kind of character at every offset, converted whole
 // (32 and 16 bytes at a time where it can) against the same text converted
 // a character at a time, each alone: the same bytes, count and stop.
@@ -194,29 +249,10 @@ TEST(CodePage, ALongTextConvertsAsItsCharactersDoOneByOne) {
     }
     const bool broken = next(4) == 0;
     if (broken) text.insert(next(static_cast<std::uint32_t>(text.size()) + 1), bad[next(5)]);
-    // The characters one by one, up to the first that is not UTF-8.
-    std::string expected;
-    std::size_t replaced = 0;
-    std::size_t good = 0;
-    bool invalid = false;
-    while (good < text.size()) {
-      char32_t c = 0;
-      std::size_t size = 0;
-      if (decode_utf8(reinterpret_cast<const std::uint8_t*>(text.data() + good), text.size() - good,
-                      c, size) != Utf8Decoded::kCharacter) {
-        invalid = true;
-        break;
-      }
-      Converted one = convert(page, std::string_view(text).substr(good, size));
-      expected += one.bytes;
-      replaced += one.done.replaced;
-      good += size;
-    }
-    Converted whole = convert(page, text, true, 4096);
-    ASSERT_EQ(whole.bytes, expected) << testing::PrintToString(text);
-    EXPECT_EQ(whole.done.replaced, replaced);
-    EXPECT_EQ(whole.done.consumed, good);
-    EXPECT_EQ(whole.done.invalid, invalid);
+    const OneByOne alone = one_by_one(page, text);
+    const std::string& expected = alone.bytes;
+    const std::size_t good = alone.good;
+    expect_whole_as_alone(page, text);
     // With little room, it stops at a character and takes up again there.
     std::string pieced;
     std::size_t at = 0;
