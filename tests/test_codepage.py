@@ -142,6 +142,22 @@ def test_the_line_of_bytes_that_are_not_utf8_is_told_past_the_first_blocks(tmp_p
     assert r.stdout == runtime_error(13, not_utf8(bad_line))
 
 
+# A file that cannot be read a second time to count its lines: the run
+# still ends with 13, the cause in the error's own words, never a wrong line.
+def test_a_line_that_cannot_be_counted_again_is_not_named(tmp_path):
+    need("strace")
+    (tmp_path / "in.txt").write_bytes(b"ok\n" * 100 + b"\xc5\x41\n")
+    r = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", "in.txt", "-e",
+                        "inject=pread64:error=EIO",
+                        program("txt2bat"), "--codepage=852", "in.txt", "out"], cwd=tmp_path,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                       start_new_session=True,
+                       env=dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                                ":detect_leaks=0"))
+    assert r.returncode == 13
+    assert r.stdout == runtime_error(13)
+
+
 UTF8_HINT = b"Uwaga: tekst ma litery w UTF-8, ktorych DOS nie pokaze (opcja --codepage=852)\r\n"
 
 
