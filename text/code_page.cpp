@@ -130,6 +130,7 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     // the next block's first, is then stored over by the character's byte
     // (`carried`). The blocks stay where the text's words are.
     std::uint8_t carried = 0;
+    std::uint32_t carry = 0;  // 1 while a byte is carried
     // Each block takes 32 bytes and gives at most 32: the blocks that have
     // that room, counted once.
     const std::ptrdiff_t room_for = std::min(in_end - at, out_end - to);
@@ -156,16 +157,18 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, continuation))) << 16;
       const std::uint32_t leads = high & ~seconds;
-      const std::uint32_t expected = leads << 1 | std::uint32_t{carried != 0};
+      const std::uint32_t expected = leads << 1 | carry;
       // Where the block's byte 0 would go with the characters so far
       // converted behind it: one place back for each.
       std::uint8_t* shifted = to;
       std::uint8_t byte = 0;
       // Converts the characters of the leads in `left`, lowest first, up to
       // one whose form is no single byte: gives the leads left.
-      auto convert_leads = [&](std::uint32_t left) {
+      auto convert_leads = [&](std::uint32_t leads_left) {
+        // As 64 bits, whose lowest set bit's place needs no widening.
+        std::uint64_t left = leads_left;
         for (; left != 0; left &= left - 1) {
-          const auto i = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(left)));
+          const auto i = static_cast<std::size_t>(__builtin_ctzll(left));
           // The two bytes as one little-endian word (SSE2 is x86's).
           static_assert(std::endian::native == std::endian::little);
           std::uint16_t word;
@@ -183,34 +186,35 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
           *into = byte;
           --shifted;
         }
-        return left;
+        return static_cast<std::uint32_t>(left);
       };
       // A character that ends the block wants a continuation behind it.
       if (expected == seconds && (leads >> 31 == 0 || (at[32] & 0xC0) == 0x80)) [[likely]] {
-        if (carried != 0) *to = carried;
-        carried = 0;
+        if (carry != 0) *to = carried;
         if (const std::uint32_t left = convert_leads(leads); left != 0) {
           // Up to the first character the block cannot take (the bytes
           // before it are in place); the slow way goes on from there.
           const auto n = static_cast<std::uint32_t>(std::countr_zero(left));
           to = shifted + n;
           at += n;
+          carry = 0;
           break;
         }
-        carried = leads >> 31 != 0 ? byte : 0;
+        carry = leads >> 31;
+        carried = byte;
         at += 32;
         to = shifted + 32;
         continue;
       }
       const std::uint32_t bad = expected ^ seconds;
-      if ((bad & 1) != 0 && carried != 0) {
+      if ((bad & 1) != 0 && carry != 0) {
         // The carried character goes the slow way, from its first byte.
         --at;
-        carried = 0;
+        carry = 0;
         break;
       }
-      if (carried != 0) *to = carried;
-      carried = 0;
+      if (carry != 0) *to = carried;
+      carry = 0;
       // The bytes stop being characters of two at the lead of the character
       // at which the continuation bytes stop following the leads one each,
       // or at the first byte that breaks the pattern when no lead comes
@@ -229,7 +233,7 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       at += n;
       break;
     }
-    if (carried != 0) {
+    if (carry != 0) {
       // Its byte is in place; its second byte is taken.
       ++at;
       ++to;
