@@ -162,8 +162,8 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       // converted behind it: one place back for each.
       std::uint8_t* shifted = to;
       std::uint8_t byte = 0;
-      // Converts the characters of the leads in `left`, lowest first, up to
-      // one whose form is no single byte: gives the leads left.
+      // Converts the characters of the leads in `leads_left`, lowest first,
+      // up to one whose form is no single byte: gives the leads left.
       auto convert_leads = [&](std::uint32_t leads_left) {
         // As 64 bits, whose lowest set bit's place needs no widening.
         std::uint64_t left = leads_left;
