@@ -164,10 +164,11 @@ constexpr bool is_common_byte(std::uint8_t byte) {
 }
 
 #if defined(__SSE2__)
-// The bytes of `v` that may be one of `Marks`, as all-ones bytes. Two marks
-// that differ in one bit, or in two where the other two bytes it takes in
-// are rare in text, take one comparison: (v | bits) == (a | bits). The
-// bytes taken in besides the marks are told apart by the caller's table.
+// The bytes of `v` that may be one of `Marks`, as all-ones bytes. Marks
+// that differ only in some of at most three bits, where the other bytes
+// those bits take in are rare in text, take one comparison: (v | bits) ==
+// (a | bits). The bytes taken in besides the marks are told apart by the
+// caller's table.
 template <std::uint8_t... Marks>
 inline __m128i marks_in(__m128i v) {
   struct Tests {
@@ -175,7 +176,7 @@ inline __m128i marks_in(__m128i v) {
     std::uint8_t value[sizeof...(Marks) + 1] = {};
     std::size_t count = 0;
     static constexpr bool takes_in_rare(std::uint8_t a, std::uint8_t bits) {
-      if (std::popcount(static_cast<unsigned>(bits)) > 2) return false;
+      if (std::popcount(static_cast<unsigned>(bits)) > 3) return false;
       for (unsigned sub = 0; sub < 256; ++sub) {
         if ((sub & ~static_cast<unsigned>(bits)) == 0 &&
             is_common_byte(static_cast<std::uint8_t>((a & ~bits) | sub))) {
@@ -186,19 +187,18 @@ inline __m128i marks_in(__m128i v) {
     }
     constexpr Tests() {
       const std::uint8_t marks[] = {Marks..., 0};
-      bool paired[sizeof...(Marks) + 1] = {};
+      bool taken[sizeof...(Marks) + 1] = {};
       for (std::size_t i = 0; i < sizeof...(Marks); ++i) {
-        if (paired[i]) continue;
-        value[count] = marks[i];
+        if (taken[i]) continue;
+        // Each later mark that the test takes in with a bit or two more.
         for (std::size_t j = i + 1; j < sizeof...(Marks); ++j) {
-          const auto x = static_cast<std::uint8_t>(marks[i] ^ marks[j]);
-          if (!paired[j] && takes_in_rare(marks[i], x)) {
-            paired[j] = true;
-            bits[count] = x;
-            value[count] = static_cast<std::uint8_t>(marks[i] | marks[j]);
-            break;
+          const auto more = static_cast<std::uint8_t>(bits[count] | (marks[i] ^ marks[j]));
+          if (!taken[j] && takes_in_rare(marks[i], more)) {
+            taken[j] = true;
+            bits[count] = more;
           }
         }
+        value[count] = static_cast<std::uint8_t>(marks[i] | bits[count]);
         ++count;
       }
     }
