@@ -32,13 +32,33 @@ constexpr std::size_t kCopySlack = 16;
 // whose first byte after any blanks is none of `first` and whose last byte
 // is none of `last`, is one the rule passes without looking.
 struct LineMarks {
-  static constexpr std::uint8_t kMark = 1, kFirst = 2, kLast = 4;
-  // What each byte is: kMark, kFirst, kLast, one bit each.
+  static constexpr std::uint8_t kMark = 1, kFirst = 2, kLast = 4, kBlank = 8;
+  // What each byte is: kMark, kFirst, kLast, one bit each; kBlank for the
+  // blank and the tab where `first` names any byte.
   std::array<std::uint8_t, 256> table = {};
   // The pass that copies a line and finds its end and its first mark:
   // copy_marked with the same marks.
   LineScan (*copy)(const std::uint8_t* bytes, std::size_t from, std::size_t end, std::uint8_t* out,
                    std::size_t room) = nullptr;
+  // The same pass over a line that starts deep enough in its block
+  // (copy_marked_deep): its stop and mark counted from its first byte.
+  LineScan (*copy_deep)(const std::uint8_t* text, const std::uint8_t* end, std::uint8_t* out,
+                        std::size_t room) = nullptr;
+
+  // Whether any byte is a first or a last byte the rule looks at.
+  constexpr bool has_edges() const {
+    for (std::uint8_t kind : table) {
+      if (kind & (kFirst | kLast)) return true;
+    }
+    return false;
+  }
+  // Whether the line text[0..size), size > 0, may have edges the rule looks
+  // at: a last byte it looks at, or a first one it looks at or a blank
+  // (edges_looked_at tells). Two bytes tested, for the many lines whose
+  // edges are plain.
+  bool edges_may_be_looked_at(const std::uint8_t* text, std::size_t size) const {
+    return ((table[text[size - 1]] & kLast) | (table[text[0]] & (kFirst | kBlank))) != 0;
+  }
 
   // Whether a line text[0..size) that holds no mark has a first byte after
   // blanks or a last byte that the rule looks at: the two bytes a rule may
@@ -141,6 +161,30 @@ inline std::size_t copy_to_stop(const std::uint8_t* bytes, std::size_t from, std
   return copy_to_stop_from(bytes, from, from, end, out, limit);
 }
 
+// copy_to_stop over text[0..end), a line's bytes from its first one on, for
+// a line that starts deep enough in its block that text[0..room + 15] lie
+// in it, below `end` (as for copy_marked_deep): gives the stop counted from
+// the line's first byte.
+[[gnu::always_inline]] inline std::size_t copy_to_stop_deep(const std::uint8_t* text,
+                                                            const std::uint8_t* end,
+                                                            std::uint8_t* out, std::size_t room) {
+  const auto rest = static_cast<std::size_t>(end - text);
+#if defined(__SSE2__)
+  std::size_t at = 0;
+  do {
+    const __m128i v = load_word(text + at);
+    store_word(out + at, v);
+    if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(line_stops_in(v))); bits != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    at += 16;
+  } while (at < room);
+  return find_line_stop(text, at, rest);
+#else
+  return copy_to_stop(text, 0, rest, out, room);
+#endif
+}
+
 // What each byte is to copy_marked: a stop, a mark or neither.
 template <bool Controls, bool TabExempt, std::uint8_t... Marks>
 struct MarkKinds {
@@ -218,36 +262,30 @@ inline __m128i marks_in(__m128i v) {
 }
 #endif
 
-// Copies the text of bytes[from..end) up to its first stop, at most `room`
-// bytes, to `out`, as copy_to_stop does, and finds in the same pass the
-// first mark among the bytes copied: 16 bytes at a time with SSE2 (a table
-// otherwise). `mark` is the first mark before the stop and before from +
-// room, or `stop`.
-template <bool Controls, bool TabExempt, std::uint8_t... Marks>
-[[gnu::always_inline]] inline LineScan copy_marked(const std::uint8_t* bytes, std::size_t from,
-                                                   std::size_t end, std::uint8_t* out,
-                                                   std::size_t room) {
-  static constexpr MarkKinds<Controls, TabExempt, Marks...> kKinds;
-  const std::size_t limit = end - from > room ? from + room : end;
-  if (from >= limit) {
-    const std::size_t stop = find_line_stop(bytes, from, end);
-    return {stop, stop};
-  }
-  std::size_t mark = SIZE_MAX;
-  std::size_t at = from;
 #if defined(__SSE2__)
-  // Every byte that may be of interest at once: the control bytes (among
-  // them the stops, and the tab) or the stops, and the marks. A word of
-  // none, most of a text, is passed with one test; in the others each such
-  // byte is told apart by the table.
-  auto interesting = [](__m128i v) {
-    const __m128i hit =
-        Controls ? _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v) : line_stops_in(v);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, marks_in<Marks...>(v))));
-  };
-  const __m128i head = load_word(bytes + from);
-  store_word(out, head);
-  unsigned bits = interesting(head);
+// Every byte of `v` that may be of interest to copy_marked, one bit each:
+// the control bytes (among them the stops, and the tab) or the stops, and
+// the marks. A word of none, most of a text, is passed with one test; in the
+// others each such byte is told apart by the table.
+template <bool Controls, std::uint8_t... Marks>
+inline unsigned marked_bits(__m128i v) {
+  const __m128i hit =
+      Controls ? _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v) : line_stops_in(v);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, marks_in<Marks...>(v))));
+}
+#endif
+
+// The rest of copy_marked's pass from the word at `at` on, whose bits of
+// interest are `bits` (the words before it, already copied, hold no stop,
+// and their first mark is `mark`, SIZE_MAX for none). `out` stands for
+// bytes[from], `limit` is from + room or `end`.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+[[gnu::always_inline]] inline LineScan copy_marked_on(const std::uint8_t* bytes, std::size_t from,
+                                                      std::size_t at, unsigned bits,
+                                                      std::size_t mark, std::size_t end,
+                                                      std::uint8_t* out, std::size_t limit) {
+  static constexpr MarkKinds<Controls, TabExempt, Marks...> kKinds;
+#if defined(__SSE2__)
   while (true) {
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t p = at + static_cast<unsigned>(std::countr_zero(bits));
@@ -260,9 +298,10 @@ template <bool Controls, bool TabExempt, std::uint8_t... Marks>
     if (at >= limit) break;
     const __m128i v = load_word(bytes + at);
     store_word(out + (at - from), v);
-    bits = interesting(v);
+    bits = marked_bits<Controls, Marks...>(v);
   }
 #else
+  static_cast<void>(bits);
   for (; at < limit; ++at) {
     const std::uint8_t kind = kKinds.kind[bytes[at]];
     if (kind == kKinds.kStop) return {at, mark < at ? mark : at};
@@ -273,6 +312,78 @@ template <bool Controls, bool TabExempt, std::uint8_t... Marks>
   // Copied up to the limit: the stop lies past it, or is the end.
   const std::size_t stop = find_line_stop(bytes, at, end);
   return {stop, mark < stop ? mark : stop};
+}
+
+// Copies the text of bytes[from..end) up to its first stop, at most `room`
+// bytes, to `out`, as copy_to_stop does, and finds in the same pass the
+// first mark among the bytes copied: 16 bytes at a time with SSE2 (a table
+// otherwise). `mark` is the first mark before the stop and before from +
+// room, or `stop`.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+[[gnu::always_inline]] inline LineScan copy_marked(const std::uint8_t* bytes, std::size_t from,
+                                                   std::size_t end, std::uint8_t* out,
+                                                   std::size_t room) {
+  const std::size_t limit = end - from > room ? from + room : end;
+  if (from >= limit) {
+    const std::size_t stop = find_line_stop(bytes, from, end);
+    return {stop, stop};
+  }
+  unsigned bits = 0;
+#if defined(__SSE2__)
+  const __m128i head = load_word(bytes + from);
+  store_word(out, head);
+  bits = marked_bits<Controls, Marks...>(head);
+#endif
+  return copy_marked_on<Controls, TabExempt, Marks...>(bytes, from, from, bits, SIZE_MAX, end, out,
+                                                       limit);
+}
+
+// The part of copy_marked_deep that few lines take: one holding a mark, or
+// a byte the words' test takes in besides the stops, or longer than the
+// copy's room. Resumes at the word at `at`, whose bits are `bits`; with no
+// bits, the words before `at` are copied up to the room.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+[[gnu::noinline]] LineScan copy_marked_deep_on(const std::uint8_t* text, std::size_t at,
+                                               unsigned bits, const std::uint8_t* end,
+                                               std::uint8_t* out, std::size_t room) {
+  const auto rest = static_cast<std::size_t>(end - text);
+  // The pass goes on to the next word: with no bits, the one at `at`.
+  if (bits == 0) at -= 16;
+  return copy_marked_on<Controls, TabExempt, Marks...>(text, 0, at, bits, SIZE_MAX, rest, out,
+                                                       rest > room ? room : rest);
+}
+
+// copy_marked over text[0..end), a line's bytes from its first one on (room
+// at most 256), for a line that starts deep enough in its block that
+// text[0..room + 15] lie in it, below `end`: its words are loaded and tested
+// with no test of the block's end, and a line that ends within its room
+// with no byte of interest before its stop, most lines, ends with the first
+// word that holds one. Gives the stop and the first mark counted from the
+// line's first byte. The other lines go on out of line.
+template <bool Controls, bool TabExempt, std::uint8_t... Marks>
+[[gnu::always_inline]] inline LineScan copy_marked_deep(const std::uint8_t* text,
+                                                        const std::uint8_t* end, std::uint8_t* out,
+                                                        std::size_t room) {
+#if defined(__SSE2__)
+  static constexpr MarkKinds<Controls, TabExempt, Marks...> kKinds;
+  std::size_t at = 0;
+  unsigned bits = 0;
+  do {
+    const __m128i v = load_word(text + at);
+    store_word(out + at, v);
+    bits = marked_bits<Controls, Marks...>(v);
+    if (bits != 0) {
+      const std::size_t p = at + static_cast<unsigned>(std::countr_zero(bits));
+      if (p < room && kKinds.kind[text[p]] == kKinds.kStop) return {p, p};
+      break;
+    }
+    at += 16;
+  } while (at < room);
+  return copy_marked_deep_on<Controls, TabExempt, Marks...>(text, at, bits, end, out, room);
+#else
+  return copy_marked<Controls, TabExempt, Marks...>(text, 0, static_cast<std::size_t>(end - text),
+                                                    out, room);
+#endif
 }
 
 // The marks of a target's rule: `Marks` anywhere (and control bytes), the
@@ -288,7 +399,12 @@ constexpr LineMarks line_marks(std::initializer_list<std::uint8_t> first = {},
   }
   for (std::uint8_t b : first) marks.table[b] |= LineMarks::kFirst;
   for (std::uint8_t b : last) marks.table[b] |= LineMarks::kLast;
+  if (first.size() > 0) {
+    marks.table[' '] |= LineMarks::kBlank;
+    marks.table['\t'] |= LineMarks::kBlank;
+  }
   marks.copy = &copy_marked<Controls, TabExempt, Marks...>;
+  marks.copy_deep = &copy_marked_deep<Controls, TabExempt, Marks...>;
   return marks;
 }
 
