@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,22 +67,66 @@ struct LineWriter {
   std::size_t whole_room = kMaxStringLength - at - suffix_size;
   bool has_empty_form = format.empty_line_form.has_value();
   std::size_t empty_size = has_empty_form ? format.empty_line_form->size() : 0;
+  // A line's prefix and suffix together.
+  std::size_t frame_size = at + suffix_size;
+  // The most a line's output (with its CR LF) is longer than its text and
+  // the line end read: a line end is at least one byte, and none at a 0x1A.
+  std::size_t growth = std::max(frame_size, empty_size) + 2;
 
   static_assert(kMaxStringLength + 1 + kCopySlack <= TextOutput::kLineRoom);
   static_assert(kMaxStringLength + kMaxFrameSize <= TextOutput::kLineRoom);
 
-  // The scan of one line's text from bytes[from..end) into `line` behind
-  // the prefix: its stop and its first mark.
-  LineScan copy(const std::uint8_t* bytes, std::size_t from, std::size_t end,
-                std::uint8_t* line) const {
+  // The scan of one line's text, text[0..end) of a line deep in its block
+  // (copy_marked_deep), into `line` behind the prefix: its stop and its
+  // first mark, counted from its first byte.
+  LineScan copy_deep(const std::uint8_t* text, const std::uint8_t* end, std::uint8_t* line) const {
     std::memcpy(line, frame.prefix, kMaxFrameSize);
     if constexpr (given(Rule)) {
-      constexpr auto copy_marked = Rule->marks.copy;
-      return copy_marked(bytes, from, end, line + at, room + 1);
+      constexpr auto copy_marked = Rule->marks.copy_deep;
+      return copy_marked(text, end, line + at, room + 1);
     } else {
-      const std::size_t stop = copy_to_stop(bytes, from, end, line + at, room + 1);
+      const std::size_t stop = copy_to_stop_deep(text, end, line + at, room + 1);
       return {stop, stop};
     }
+  }
+
+  // Whether the line whose text, `size` characters with the first mark at
+  // `mark`, holds no mark, is not cut and has no edge the rule looks at:
+  // one the rule passes without a question, which gets its suffix and CR
+  // LF at once (plain_end).
+  bool plain(const std::uint8_t* text, std::size_t size, std::size_t mark) const {
+    if (size > whole_room) return false;
+    if constexpr (given(Rule)) {
+      if (mark != size) return false;
+      if constexpr (Rule->marks.has_edges()) {
+        if (size > 0 && Rule->marks.edges_may_be_looked_at(text, size) &&
+            Rule->marks.edges_looked_at(text, size)) {
+          return false;
+        }
+      }
+    }
+    static_cast<void>(text);
+    return true;
+  }
+  // The end of a plain line's output: the suffix (or the empty line's own
+  // form) and CR LF, as put_frame and finish put them (a plain line is not
+  // cut); gives the line's length.
+  std::size_t plain_end(std::uint8_t* line, std::size_t size) const {
+    std::size_t length = empty_size;
+    if (size > 0 || !has_empty_form) [[likely]] {
+      std::memcpy(line + at + size, frame.suffix, kMaxFrameSize);
+      length = size + frame_size;
+    } else {
+      std::memcpy(line, frame.empty_line, kMaxFrameSize);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint16_t line_end = kCarriageReturn | kLineFeed << 8;
+      std::memcpy(line + length, &line_end, 2);
+    } else {
+      line[length] = kCarriageReturn;
+      line[length + 1] = kLineFeed;
+    }
+    return length + 2;
   }
 
   // Puts the suffix behind the line's text of `size` characters, or the
@@ -147,100 +192,161 @@ struct LineWriter {
   }
 };
 
+// How far into the input's block a line must start for its copy to test no
+// end of the block (copy_marked_deep): its room (at most 256 bytes) in whole
+// words, the byte behind a stop within it, and one byte more, so that the
+// line end of a line that ends within its room is in the block and another
+// byte waits behind it.
+constexpr std::size_t kDeepLineReach = kMaxStringLength + 3;
+
 // Converts the text lines from the input's next byte to its end, one output
 // line each, and counts them (215, kArithmeticOverflow, past 32767). The
-// lines that lie whole in the input's block, while the output's block has
-// room for another line, go in one loop with both blocks' places held
-// apart from the files' records, which are brought up to date after each
-// line; a line across the input's blocks, or one that fills the output's
-// block, goes the general way, through the files' own operations.
+// first line of each run of lines goes the general way, through the files'
+// own operations, and so do a line across the input's blocks, one that
+// starts near the input's block's end and one that fills the output's
+// block. The others go in one loop over the two blocks, with their places
+// held apart from the files' records, which are brought up to date when it
+// ends: a line there is copied, its end found and (with a rule) its marks
+// and edges looked for in one pass; a plain line (LineWriter::plain) ends
+// there at once, any other goes through the rule's questions.
 template <const LineRule* Rule>
 ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const TargetFormat& format,
                                LineCounts& result) {
-  // The counts kept apart from the caller's record while the lines go.
+  // The counts kept apart from the caller's record while the lines go, the
+  // lines written apart from the others.
   LineCounts counts = result;
+  int lines = counts.lines;
   auto done = [&](ErrorNumber e) {
+    counts.lines = static_cast<std::int16_t>(lines);
     result = counts;
     return e;
   };
   const LineFrame frame = frame_of(format);
   const LineWriter<Rule> writer{format, frame};
-  // The count of a line written, and the first line that may stop the program.
-  auto count_line = [&] {
+  // The first line that may stop the program: -1 stands for the line just
+  // written, until it is counted.
+  auto note_stop = [&] {
     if constexpr (given(Rule) && given(Rule->stops)) {
-      if (counts.first_stop < 0) counts.first_stop = counts.lines + 1;
+      if (counts.first_stop < 0) counts.first_stop = lines + 1;
     }
-    if (counts.lines == kMaxLineCount) return false;
-    ++counts.lines;
+  };
+  // The count of a line written.
+  auto count_line = [&] {
+    note_stop();
+    if (lines == kMaxLineCount) return false;
+    ++lines;
     return true;
   };
-  for (bool end = false; !end;) {
-    if (input.is_open && output.is_open && !output.is_device) {
-      const std::uint8_t* const bytes = input.bytes();
-      const std::size_t valid = input.valid;
-      std::uint8_t* const block = output.bytes();
-      const std::size_t capacity = output.capacity();
-      std::size_t position = input.position;
-      std::size_t fill = output.fill;
-      bool ask_end = false;  // a line ended at the block's end: the next block tells the rest
-      bool ended = false;    // a line ended at the 0x1A that ends the text
-      while (position + 1 < valid && fill + kMaxStringLength + 2 < capacity) {
-        std::uint8_t* const line = block + fill;
-        const std::size_t from = position;
-        const LineScan scan = writer.copy(bytes, from, valid, line);
-        // The line's end and the byte behind it must be in the block.
-        if (scan.stop + 1 >= valid) break;
-        const std::uint8_t stop = bytes[scan.stop];
-        // A CR takes one LF behind it along: CR LF is one line end. 0x1A stays.
-        position =
-            stop == kEndOfText
-                ? scan.stop
-                : scan.stop + 1 + (stop == kCarriageReturn && bytes[scan.stop + 1] == kLineFeed);
-        fill += writer.finish(line, scan.stop - from, scan.mark - from, counts);
-        output.fill = fill;
-        if (!count_line()) {
-          input.position = position;
-          return done(kArithmeticOverflow);
-        }
-        if (position == valid) {
-          ask_end = true;
-          break;
-        }
-        if (bytes[position] == kEndOfText) {
-          ended = true;
-          break;
-        }
-      }
-      input.position = position;
-      if (ended) return done(kOk);
-      if (ask_end) {
-        if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);
-        continue;
-      }
-    }
+  for (;;) {
     // The general way, for one line.
-    std::uint8_t* const line = output.line_room();
-    std::memcpy(line, frame.prefix, kMaxFrameSize);
-    std::size_t size = 0;
-    std::size_t mark = 0;
-    if constexpr (given(Rule)) {
-      if (ErrorNumber e =
-              input.read_line(writer.room + 1, line + writer.at, size, Rule->marks, mark);
-          e != kOk) {
-        return done(e);
+    {
+      std::uint8_t* const line = output.line_room();
+      std::memcpy(line, frame.prefix, kMaxFrameSize);
+      std::size_t size = 0;
+      std::size_t mark = 0;
+      if constexpr (given(Rule)) {
+        if (ErrorNumber e =
+                input.read_line(writer.room + 1, line + writer.at, size, Rule->marks, mark);
+            e != kOk) {
+          return done(e);
+        }
+      } else {
+        if (ErrorNumber e = input.read_line(writer.room + 1, line + writer.at, size); e != kOk) {
+          return done(e);
+        }
+        mark = size;
       }
-    } else {
-      if (ErrorNumber e = input.read_line(writer.room + 1, line + writer.at, size); e != kOk) {
+      if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark, counts)); e != kOk)
         return done(e);
-      }
-      mark = size;
+      if (!count_line()) return done(kArithmeticOverflow);
+      bool end = false;
+      if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);
+      if (end) return done(kOk);
     }
-    if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark, counts)); e != kOk)
+    // A byte waits that is not 0x1A, and a line was written before it: the
+    // loop below takes the lines that lie deep in the input's block while
+    // the output's block has room for another line. A line there that
+    // begins with 0x1A ends the text (a 0x1A that ends a line is left for
+    // the next).
+    if (!input.is_open || !output.is_open || output.is_device) continue;
+    const std::size_t valid = input.valid;
+    const std::size_t capacity = output.capacity();
+    if (valid < kDeepLineReach || capacity <= kMaxStringLength + 2) continue;
+    const std::uint8_t* const bytes = input.bytes();
+    const std::uint8_t* const in_end = bytes + valid;
+    const std::uint8_t* const deep_end = in_end - kDeepLineReach;
+    const std::uint8_t* in = bytes + input.position;
+    std::uint8_t* const block = output.bytes();
+    // The last place a line of 255 characters and CR LF may start and leave
+    // the block short of full.
+    std::uint8_t* const out_end = block + (capacity - (kMaxStringLength + 2));
+    std::uint8_t* out = block + output.fill;
+    bool general = false;  // the next line goes the general way
+    while (!general) {
+      // A run of lines, each starting at most at `last`: deep in the
+      // input's block, and near enough that neither the output's block nor
+      // the count can fill up before it ends, which each line would
+      // otherwise test. Each line moves `in` on by at least one byte and
+      // `out` by at most `growth` bytes more than `in`.
+      if (in > deep_end || out >= out_end || lines == kMaxLineCount) break;
+      const std::size_t out_room = static_cast<std::size_t>(out_end - out) - 1;
+      const std::size_t reach = std::min(out_room / (writer.growth + 1),
+                                         static_cast<std::size_t>(kMaxLineCount - lines - 1));
+      const std::uint8_t* const last = std::min(deep_end, in + reach);
+      do {
+        const LineScan scan = writer.copy_deep(in, in_end, out);
+        const std::size_t size = scan.stop;
+        // Only a line longer than its room may end past the block.
+        if (size > writer.whole_room && size + 1 >= static_cast<std::size_t>(in_end - in)) {
+          general = true;
+          break;
+        }
+        const std::uint8_t stop = in[size];
+        // A CR takes one LF behind it along: CR LF is one line end. 0x1A
+        // stays; one that begins a line ends the text.
+        std::size_t next = size + 1;
+        if (stop != kLineFeed) [[unlikely]] {
+          if (stop == kEndOfText) {
+            if (size == 0) {
+              general = true;
+              break;
+            }
+            next = size;
+          } else {
+            next += in[next] == kLineFeed;
+          }
+        }
+        if (writer.plain(in, size, scan.mark)) [[likely]] {
+          // Its line end lies within its room: another byte waits behind it.
+          out += writer.plain_end(out, size);
+          in += next;
+          ++lines;
+        } else {
+          out += writer.finish(out, size, scan.mark, counts);
+          in += next;
+          note_stop();
+          ++lines;
+          // Past the block's end only at the end of a line longer than its
+          // room.
+          if (in == in_end) {
+            general = true;
+            break;
+          }
+        }
+      } while (in <= last);
+    }
+    input.position = static_cast<std::size_t>(in - bytes);
+    output.fill = static_cast<std::size_t>(out - block);
+    // The text ends at a 0x1A that begins a line, or goes on in the next
+    // block.
+    bool end = false;
+    if (in < in_end) {
+      end = *in == kEndOfText;
+    } else if (ErrorNumber e = input.at_end(end); e != kOk) {
       return done(e);
-    if (!count_line()) return done(kArithmeticOverflow);
-    if (ErrorNumber e = input.at_end(end); e != kOk) return done(e);
+    }
+    if (end) return done(kOk);
   }
-  return done(kOk);
 }
 
 }  // namespace txt2
