@@ -192,12 +192,13 @@ struct LineWriter {
   }
 };
 
-// How far into the input's block a line must start for its copy to test no
-// end of the block (copy_marked_deep): its room (at most 256 bytes) in whole
-// words, the byte behind a stop within it, and one byte more, so that the
-// line end of a line that ends within its room is in the block and another
-// byte waits behind it.
+// How far before the input's block's end a line must start for its copy to
+// test no end of the block (deep_copy_reach): its room (at most 256 bytes)
+// in whole words and two bytes more, so that a line that ends within its
+// room has its line end in the block (a CR and the LF behind it) and
+// another byte waiting behind it.
 constexpr std::size_t kDeepLineReach = kMaxStringLength + 3;
+static_assert(deep_copy_reach(kMaxStringLength + 1) + 2 <= kDeepLineReach);
 
 // Converts the text lines from the input's next byte to its end, one output
 // line each, and counts them (215, kArithmeticOverflow, past 32767). The

@@ -161,10 +161,16 @@ inline std::size_t copy_to_stop(const std::uint8_t* bytes, std::size_t from, std
   return copy_to_stop_from(bytes, from, from, end, out, limit);
 }
 
+// How many bytes from a line's first one the deep copies below load at
+// most: the room (at least 1) in whole words. They test no end of the block
+// before these: text[0..deep_copy_reach(room)) must lie below `end`.
+constexpr std::size_t deep_copy_reach(std::size_t room) {
+  return (room + 15) / 16 * 16;
+}
+
 // copy_to_stop over text[0..end), a line's bytes from its first one on, for
-// a line that starts deep enough in its block that text[0..room + 15] lie
-// in it, below `end` (as for copy_marked_deep): gives the stop counted from
-// the line's first byte.
+// a line that starts deep enough in its block (deep_copy_reach): gives the
+// stop counted from the line's first byte.
 [[gnu::always_inline]] inline std::size_t copy_to_stop_deep(const std::uint8_t* text,
                                                             const std::uint8_t* end,
                                                             std::uint8_t* out, std::size_t room) {
@@ -353,13 +359,13 @@ template <bool Controls, bool TabExempt, std::uint8_t... Marks>
                                                        rest > room ? room : rest);
 }
 
-// copy_marked over text[0..end), a line's bytes from its first one on (room
-// at most 256), for a line that starts deep enough in its block that
-// text[0..room + 15] lie in it, below `end`: its words are loaded and tested
-// with no test of the block's end, and a line that ends within its room
-// with no byte of interest before its stop, most lines, ends with the first
-// word that holds one. Gives the stop and the first mark counted from the
-// line's first byte. The other lines go on out of line.
+// copy_marked over text[0..end), a line's bytes from its first one on, for
+// a line that starts deep enough in its block (deep_copy_reach): its words
+// are loaded and tested with no test of the block's end, and a line that
+// ends within its room with no byte of interest before its stop, most
+// lines, ends with the first word that holds one. Gives the stop and the
+// first mark counted from the line's first byte. The other lines go on out
+// of line.
 template <bool Controls, bool TabExempt, std::uint8_t... Marks>
 [[gnu::always_inline]] inline LineScan copy_marked_deep(const std::uint8_t* text,
                                                         const std::uint8_t* end, std::uint8_t* out,
