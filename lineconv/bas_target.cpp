@@ -97,7 +97,7 @@ constexpr TargetFormat bas_format{
     {},
     &kRule,
     &exact_form,
-    &convert_text_lines<&kRule>};
+    &convert_text_lines<&bas_format>};
 static_assert(frame_fits(bas_format));
 
 }  // namespace txt2

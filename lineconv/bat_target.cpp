@@ -502,7 +502,7 @@ constexpr TargetFormat bat_format{
     {},
     &kRule,
     &exact_form,
-    &convert_text_lines<&kRule>};
+    &convert_text_lines<&bat_format>};
 static_assert(frame_fits(bat_format));
 
 }  // namespace txt2

@@ -270,7 +270,7 @@ constexpr TargetFormat cpp_format{
     kFooter,
     &kRule,
     &exact_form,
-    &convert_text_lines<&kRule>};
+    &convert_text_lines<&cpp_format>};
 static_assert(frame_fits(cpp_format));
 
 }  // namespace txt2

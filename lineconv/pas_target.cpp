@@ -208,7 +208,7 @@ constexpr TargetFormat pas_format{
     kFooter,
     &kRule,
     &exact_form,
-    &convert_text_lines<&kRule>};
+    &convert_text_lines<&pas_format>};
 static_assert(frame_fits(pas_format));
 
 }  // namespace txt2

@@ -21,7 +21,7 @@ constexpr TargetFormat kvt_format{
     kKvtFooter,
     nullptr,
     nullptr,
-    &convert_text_lines<nullptr>};
+    &convert_text_lines<&kvt_format>};
 constexpr TargetFormat log_format{
     {"Konwerter plikow tekstowych na pliki LOG v 1.0", "Podaj nazwe pliku LOG >>", "txt2log", "LOG",
      "plik LOG z jedna linia PISZ [ ] na kazda linie tekstu"},
@@ -32,7 +32,7 @@ constexpr TargetFormat log_format{
     {},
     nullptr,
     nullptr,
-    &convert_text_lines<nullptr>};
+    &convert_text_lines<&log_format>};
 static_assert(frame_fits(kvt_format) && frame_fits(log_format));
 
 }  // namespace txt2

@@ -116,7 +116,7 @@ struct LineCounts {
 
 // The conversion of a target's text lines in its default form: the text
 // from the input's next byte to its end, one output line each, counted;
-// convert_text_lines (text_lines.h) with the target's rule.
+// convert_text_lines (text_lines.h) with the target's format.
 struct TargetFormat;
 using TextLinesConversion = ErrorNumber (*)(TextInput& input, TextOutput& output,
                                             const TargetFormat& format, LineCounts& counts);
@@ -138,7 +138,7 @@ struct TargetFormat {
   // The target's --exact form; null when it writes with --exact what it
   // writes without.
   const ExactForm* exact_form = nullptr;
-  // Its text lines' conversion, with its rule compiled in.
+  // Its text lines' conversion, with its rule and sizes compiled in.
   TextLinesConversion convert_text = nullptr;
 };
 

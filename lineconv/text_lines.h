@@ -1,6 +1,7 @@
 // The text lines of a default conversion: each read, judged by the target's
 // rule and written in one pass over its bytes. Each target instantiates it
-// with its own rule, so that the rule's scan is compiled into the loop.
+// with its own format, so that the rule's scan and the format's sizes are
+// compiled into the loop.
 #pragma once
 
 #include <algorithm>
@@ -28,22 +29,18 @@ struct LineFrame {
   std::uint8_t empty_line[kMaxFrameSize] = {};
 };
 
-inline LineFrame frame_of(const TargetFormat& format) {
+constexpr void put_word(std::uint8_t* word, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) word[i] = static_cast<std::uint8_t>(bytes[i]);
+}
+
+constexpr LineFrame frame_of(const TargetFormat& format) {
   LineFrame frame;
-  std::memcpy(frame.prefix, format.line_prefix.data(), format.line_prefix.size());
-  std::memcpy(frame.suffix, format.line_suffix.data(), format.line_suffix.size());
-  if (format.empty_line_form) {
-    std::memcpy(frame.empty_line, format.empty_line_form->data(), format.empty_line_form->size());
-  }
+  put_word(frame.prefix, format.line_prefix);
+  put_word(frame.suffix, format.line_suffix);
+  if (format.empty_line_form) put_word(frame.empty_line, *format.empty_line_form);
   return frame;
 }
 
-// One output line put together where it is written, in the output's block:
-// the text is copied there behind the prefix as it is read (the bytes of the
-// prefix's word past the prefix are junk, which the text then covers;
-// whatever of them it leaves, the suffix's word covers in turn, or lies past
-// the line's end, where nothing reads it). Judges the text by the rule
-// `Rule` (none: null) and gives the line's length with its CR LF.
 // Whether a pointer that may be a constant's address is given. Asked
 // through a parameter, so that no compiler takes the question for one that
 // always has the same answer (GCC 10 warns of a constant's address).
@@ -52,26 +49,30 @@ constexpr bool given(T* pointer) {
   return pointer != nullptr;
 }
 
-template <const LineRule* Rule>
+// One output line of the format `Format` put together where it is written,
+// in the output's block: the text is copied there behind the prefix as it
+// is read (the bytes of the prefix's word past the prefix are junk, which
+// the text then covers; whatever of them it leaves, the suffix's word
+// covers in turn, or lies past the line's end, where nothing reads it).
+// Judges the text by the format's rule (none: null) and gives the line's
+// length with its CR LF. The format's sizes and words are constants here.
+template <const TargetFormat* Format>
 struct LineWriter {
-  const TargetFormat& format;
-  // The frame's words, held apart from the numbers below so that those
-  // stay in registers: the compiler takes a store of a line's bytes to be
-  // one to any memory, the words' too.
-  const LineFrame& frame;
-  std::size_t at = format.line_prefix.size();
+  static constexpr const LineRule* Rule = Format->rule;
+  static constexpr LineFrame frame = frame_of(*Format);
+  static constexpr std::size_t at = Format->line_prefix.size();
   // The text's room; one character more tells whether the text was cut.
-  std::size_t room = kMaxStringLength - at;
-  std::size_t suffix_size = format.line_suffix.size();
+  static constexpr std::size_t room = kMaxStringLength - at;
+  static constexpr std::size_t suffix_size = Format->line_suffix.size();
   // The most text a line holds whole, with its prefix and suffix.
-  std::size_t whole_room = kMaxStringLength - at - suffix_size;
-  bool has_empty_form = format.empty_line_form.has_value();
-  std::size_t empty_size = has_empty_form ? format.empty_line_form->size() : 0;
+  static constexpr std::size_t whole_room = kMaxStringLength - at - suffix_size;
+  static constexpr bool has_empty_form = Format->empty_line_form.has_value();
+  static constexpr std::size_t empty_size = has_empty_form ? Format->empty_line_form->size() : 0;
   // A line's prefix and suffix together.
-  std::size_t frame_size = at + suffix_size;
+  static constexpr std::size_t frame_size = at + suffix_size;
   // The most a line's output (with its CR LF) is longer than its text and
   // the line end read: a line end is at least one byte, and none at a 0x1A.
-  std::size_t growth = std::max(frame_size, empty_size) + 2;
+  static constexpr std::size_t growth = std::max(frame_size, empty_size) + 2;
 
   static_assert(kMaxStringLength + 1 + kCopySlack <= TextOutput::kLineRoom);
   static_assert(kMaxStringLength + kMaxFrameSize <= TextOutput::kLineRoom);
@@ -79,7 +80,7 @@ struct LineWriter {
   // The scan of one line's text, text[0..end) of a line deep in its block
   // (copy_marked_deep), into `line` behind the prefix: its stop and its
   // first mark, counted from its first byte.
-  LineScan copy_deep(const std::uint8_t* text, const std::uint8_t* end, std::uint8_t* line) const {
+  static LineScan copy_deep(const std::uint8_t* text, const std::uint8_t* end, std::uint8_t* line) {
     std::memcpy(line, frame.prefix, kMaxFrameSize);
     if constexpr (given(Rule)) {
       constexpr auto copy_marked = Rule->marks.copy_deep;
@@ -94,7 +95,7 @@ struct LineWriter {
   // `mark`, holds no mark, is not cut and has no edge the rule looks at:
   // one the rule passes without a question, which gets its suffix and CR
   // LF at once (plain_end).
-  bool plain(const std::uint8_t* text, std::size_t size, std::size_t mark) const {
+  static bool plain(const std::uint8_t* text, std::size_t size, std::size_t mark) {
     if (size > whole_room) return false;
     if constexpr (given(Rule)) {
       if (mark != size) return false;
@@ -111,7 +112,7 @@ struct LineWriter {
   // The end of a plain line's output: the suffix (or the empty line's own
   // form) and CR LF, as put_frame and finish put them (a plain line is not
   // cut); gives the line's length.
-  std::size_t plain_end(std::uint8_t* line, std::size_t size) const {
+  static std::size_t plain_end(std::uint8_t* line, std::size_t size) {
     std::size_t length = empty_size;
     if (size > 0 || !has_empty_form) [[likely]] {
       std::memcpy(line + at + size, frame.suffix, kMaxFrameSize);
@@ -132,7 +133,7 @@ struct LineWriter {
   // Puts the suffix behind the line's text of `size` characters, or the
   // line of an empty text line in its place, and gives the line's length
   // without its CR LF.
-  std::size_t put_frame(std::uint8_t* line, std::size_t size) const {
+  static std::size_t put_frame(std::uint8_t* line, std::size_t size) {
     if (size > 0 || !has_empty_form) {
       // The suffix goes in as a whole word straight behind the text, up to
       // 16 bytes past it (room the static_assert above keeps); only its own
@@ -152,7 +153,7 @@ struct LineWriter {
   // `mark`, stands in `line` may stop the whole program: the rule reads the
   // output line as written, so its frame is put in first (and again by the
   // caller, to the same bytes).
-  bool stops(std::uint8_t* line, std::size_t size, std::size_t mark) const {
+  static bool stops(std::uint8_t* line, std::size_t size, std::size_t mark) {
     const std::string_view text(reinterpret_cast<const char*>(line + at), size);
     const std::size_t length = put_frame(line, size);
     return Rule->stops(text, mark, std::string_view(reinterpret_cast<const char*>(line), length));
@@ -162,8 +163,8 @@ struct LineWriter {
   // first mark is at `mark`, `size` when none), stands in `line`: the
   // rule's questions, their answers counted in `counts`, the suffix, the
   // CR LF. Gives the line's length.
-  std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark,
-                     LineCounts& counts) const {
+  static std::size_t finish(std::uint8_t* line, std::size_t size, std::size_t mark,
+                            LineCounts& counts) {
     const bool cut = size > whole_room;
     size = std::min(size, room);
     if constexpr (given(Rule)) {
@@ -210,9 +211,12 @@ static_assert(deep_copy_reach(kMaxStringLength + 1) + 2 <= kDeepLineReach);
 // ends: a line there is copied, its end found and (with a rule) its marks
 // and edges looked for in one pass; a plain line (LineWriter::plain) ends
 // there at once, any other goes through the rule's questions.
-template <const LineRule* Rule>
+template <const TargetFormat* Format>
 ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const TargetFormat& format,
                                LineCounts& result) {
+  using Writer = LineWriter<Format>;
+  constexpr const LineRule* Rule = Writer::Rule;
+  static_cast<void>(format);  // Format's constants stand for it
   // The counts kept apart from the caller's record while the lines go, the
   // lines written apart from the others.
   LineCounts counts = result;
@@ -222,8 +226,6 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
     result = counts;
     return e;
   };
-  const LineFrame frame = frame_of(format);
-  const LineWriter<Rule> writer{format, frame};
   // The first line that may stop the program: -1 stands for the line just
   // written, until it is counted.
   auto note_stop = [&] {
@@ -242,22 +244,22 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
     // The general way, for one line.
     {
       std::uint8_t* const line = output.line_room();
-      std::memcpy(line, frame.prefix, kMaxFrameSize);
+      std::memcpy(line, Writer::frame.prefix, kMaxFrameSize);
       std::size_t size = 0;
       std::size_t mark = 0;
       if constexpr (given(Rule)) {
         if (ErrorNumber e =
-                input.read_line(writer.room + 1, line + writer.at, size, Rule->marks, mark);
+                input.read_line(Writer::room + 1, line + Writer::at, size, Rule->marks, mark);
             e != kOk) {
           return done(e);
         }
       } else {
-        if (ErrorNumber e = input.read_line(writer.room + 1, line + writer.at, size); e != kOk) {
+        if (ErrorNumber e = input.read_line(Writer::room + 1, line + Writer::at, size); e != kOk) {
           return done(e);
         }
         mark = size;
       }
-      if (ErrorNumber e = output.write_in_place(writer.finish(line, size, mark, counts)); e != kOk)
+      if (ErrorNumber e = output.write_in_place(Writer::finish(line, size, mark, counts)); e != kOk)
         return done(e);
       if (!count_line()) return done(kArithmeticOverflow);
       bool end = false;
@@ -291,14 +293,14 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
       // `out` by at most `growth` bytes more than `in`.
       if (in > deep_end || out >= out_end || lines == kMaxLineCount) break;
       const std::size_t out_room = static_cast<std::size_t>(out_end - out) - 1;
-      const std::size_t reach = std::min(out_room / (writer.growth + 1),
+      const std::size_t reach = std::min(out_room / (Writer::growth + 1),
                                          static_cast<std::size_t>(kMaxLineCount - lines - 1));
       const std::uint8_t* const last = std::min(deep_end, in + reach);
       do {
-        const LineScan scan = writer.copy_deep(in, in_end, out);
+        const LineScan scan = Writer::copy_deep(in, in_end, out);
         const std::size_t size = scan.stop;
         // Only a line longer than its room may end past the block.
-        if (size > writer.whole_room && size + 1 >= static_cast<std::size_t>(in_end - in)) {
+        if (size > Writer::whole_room && size + 1 >= static_cast<std::size_t>(in_end - in)) {
           general = true;
           break;
         }
@@ -317,13 +319,13 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
             next += in[next] == kLineFeed;
           }
         }
-        if (writer.plain(in, size, scan.mark)) [[likely]] {
+        if (Writer::plain(in, size, scan.mark)) [[likely]] {
           // Its line end lies within its room: another byte waits behind it.
-          out += writer.plain_end(out, size);
+          out += Writer::plain_end(out, size);
           in += next;
           ++lines;
         } else {
-          out += writer.finish(out, size, scan.mark, counts);
+          out += Writer::finish(out, size, scan.mark, counts);
           in += next;
           note_stop();
           ++lines;
