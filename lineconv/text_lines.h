@@ -73,6 +73,12 @@ struct LineWriter {
   // The most a line's output (with its CR LF) is longer than its text and
   // the line end read: a line end is at least one byte, and none at a 0x1A.
   static constexpr std::size_t growth = std::max(frame_size, empty_size) + 2;
+  // How much of a frame's word is stored: 8 bytes where they hold what
+  // counts of it, else all 16.
+  static constexpr std::size_t word_for(std::size_t size) { return size <= 8 ? 8 : kMaxFrameSize; }
+  static constexpr std::size_t prefix_word = word_for(at);
+  static constexpr std::size_t suffix_word = word_for(suffix_size);
+  static constexpr std::size_t empty_word = word_for(empty_size);
 
   static_assert(kMaxStringLength + 1 + kCopySlack <= TextOutput::kLineRoom);
   static_assert(kMaxStringLength + kMaxFrameSize <= TextOutput::kLineRoom);
@@ -81,7 +87,7 @@ struct LineWriter {
   // (copy_marked_deep), into `line` behind the prefix: its stop and its
   // first mark, counted from its first byte.
   static LineScan copy_deep(const std::uint8_t* text, const std::uint8_t* end, std::uint8_t* line) {
-    std::memcpy(line, frame.prefix, kMaxFrameSize);
+    std::memcpy(line, frame.prefix, prefix_word);
     if constexpr (given(Rule)) {
       constexpr auto copy_marked = Rule->marks.copy_deep;
       return copy_marked(text, end, line + at, room + 1);
@@ -115,10 +121,10 @@ struct LineWriter {
   static std::size_t plain_end(std::uint8_t* line, std::size_t size) {
     std::size_t length = empty_size;
     if (size > 0 || !has_empty_form) [[likely]] {
-      std::memcpy(line + at + size, frame.suffix, kMaxFrameSize);
+      if constexpr (suffix_size > 0) std::memcpy(line + at + size, frame.suffix, suffix_word);
       length = size + frame_size;
     } else {
-      std::memcpy(line, frame.empty_line, kMaxFrameSize);
+      std::memcpy(line, frame.empty_line, empty_word);
     }
     if constexpr (std::endian::native == std::endian::little) {
       const std::uint16_t line_end = kCarriageReturn | kLineFeed << 8;
@@ -140,12 +146,12 @@ struct LineWriter {
       // bytes count. Prefix, text and suffix are cut to 255 characters, as
       // compose_pieces cuts them: what lies past the cut is under the CR LF
       // below or past the line's end.
-      std::memcpy(line + at + size, frame.suffix, kMaxFrameSize);
+      if constexpr (suffix_size > 0) std::memcpy(line + at + size, frame.suffix, suffix_word);
       return std::min(at + size + suffix_size, kMaxStringLength);
     }
     // An empty text line whose format has a line of its own for it, a whole
     // word too.
-    std::memcpy(line, frame.empty_line, kMaxFrameSize);
+    std::memcpy(line, frame.empty_line, empty_word);
     return empty_size;
   }
 
@@ -244,7 +250,7 @@ ErrorNumber convert_text_lines(TextInput& input, TextOutput& output, const Targe
     // The general way, for one line.
     {
       std::uint8_t* const line = output.line_room();
-      std::memcpy(line, Writer::frame.prefix, kMaxFrameSize);
+      std::memcpy(line, Writer::frame.prefix, Writer::prefix_word);
       std::size_t size = 0;
       std::size_t mark = 0;
       if constexpr (given(Rule)) {

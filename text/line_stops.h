@@ -57,7 +57,7 @@ struct LineMarks {
   // (edges_looked_at tells). Two bytes tested, for the many lines whose
   // edges are plain.
   bool edges_may_be_looked_at(const std::uint8_t* text, std::size_t size) const {
-    return ((table[text[size - 1]] & kLast) | (table[text[0]] & (kFirst | kBlank))) != 0;
+    return (table[text[0]] & (kFirst | kBlank)) != 0 || (table[text[size - 1]] & kLast) != 0;
   }
 
   // Whether a line text[0..size) that holds no mark has a first byte after
