@@ -12,6 +12,9 @@ ends, as texts are saved here):
   padded    the same with four lines in five ending in 1 to 8 blanks
   o-lines   the same with every line beginning with o, O or / in turn
   polish    a Polish prose text (UTF-8) repeated to 1 MB, for --codepage=852
+  polish-words  its words in an order of their own (always the same), 1 MB:
+            its letters do not come back at the same places, as they do in
+            a repeated text, where the processor learns where they fall
   largest   32759 lines of 255 characters: with txt2cpp's 8 fixed lines the
             report reaches 32767, the most every line converter takes
   small     100 bytes, six lines
@@ -41,6 +44,7 @@ start of the run included), read and write calls from strace -c.
 With "times" the instructions and calls are not counted (a quicker run).
 """
 import os
+import random
 import re
 import shutil
 import statistics
@@ -109,6 +113,22 @@ def repeated(data, size):
     return data * -(-size // len(data))
 
 
+def shuffled_words(text, size):
+    """The words of TEXT in an order of their own, always the same one, in
+    lines of up to 60 bytes: prose whose letters do not come back at the
+    same places every few kilobytes, as those of a repeated text do."""
+    words = text.split()
+    pick = random.Random(1)
+    lines, line, total = [], [], 0
+    while total < size:
+        line.append(words[pick.randrange(len(words))])
+        if sum(len(w) + 1 for w in line) > 60:
+            lines.append(b" ".join(line) + b"\n")
+            total += len(lines[-1])
+            line = []
+    return b"".join(lines)
+
+
 def make_inputs(folder):
     # The tests' fixed copy, the one of the tree.
     with open(os.path.join(HERE, "..", "tests", "texts", "GPL-3"), "rb") as f:
@@ -125,6 +145,7 @@ def make_inputs(folder):
         "padded": repeated(padded, 1 << 20),
         "o-lines": repeated(o_lines, 1 << 20),
         "polish": repeated(polish, 1 << 20),
+        "polish-words": shuffled_words(polish, 1 << 20),
         "largest": line * 32759,
         "small": b"Ala ma kota i psa\x21\n" * 5 + b"Ola!\n",
         # 10,836 records of 6 bytes and the end record fill 65,020 of the
@@ -247,6 +268,7 @@ def read_write_calls(argv, folder):
 
 
 LONG_TEXTS = ("prose", "padded", "o-lines", "largest")
+POLISH_TEXTS = ("polish", "polish-words")
 
 
 def main():
@@ -297,8 +319,9 @@ def main():
             if run_once(peer(kind, "", text), out) != dos:
                 sys.exit(f"{kind} does not write the {text} text with CR LF line ends")
     for name in LINE_CONVERTERS:
-        reference[(name + " --codepage=852", "polish")] = run_once(
-            program(name, "polish", "--codepage=852"), out)
+        for text in POLISH_TEXTS:
+            reference[(name + " --codepage=852", text)] = run_once(
+                program(name, text, "--codepage=852"), out)
     reference[("txt2com", "com-max")] = run_once(program("txt2com", "com-max"), out)
 
     def floor(name, text, *options):
@@ -321,8 +344,9 @@ def main():
             big_plan += [peer(kind, name, text) for kind in peers]
         big_plan += [peer("unix2dos", "", text), peer("unix2dos -i", "", text)]
     for name in LINE_CONVERTERS:
-        big_plan += [program(name, "polish"), program(name, "polish", "--codepage=852"),
-                     floor(name, "polish", "--codepage=852")]
+        for text in POLISH_TEXTS:
+            big_plan += [program(name, text), program(name, text, "--codepage=852"),
+                         floor(name, text, "--codepage=852")]
     # The short runs: the small text, and txt2com's largest.
     small_plan = []
     for name in LINE_CONVERTERS:
@@ -347,7 +371,8 @@ def main():
     print(f"load: {load}")
     print(f"build: {BIN}")
     print(f"texts: prose {size['prose']:,} bytes, padded {size['padded']:,}, "
-          f"o-lines {size['o-lines']:,}, polish {size['polish']:,} (UTF-8), "
+          f"o-lines {size['o-lines']:,}, polish {size['polish']:,} and polish-words "
+          f"{size['polish-words']:,} (UTF-8), "
           f"largest {size['largest']:,} (32759 lines of 255), small {size['small']}, "
           f"com-max {size['com-max']:,}")
     print(f"{ROUNDS} interleaved rounds for the long runs, {SMALL_ROUNDS} for the short ones, "
@@ -389,19 +414,19 @@ def main():
             print(f"{label:20} {median_ms(samples[key]):7.2f}{'':56} "
                   f"{peak_mib(samples[key]):8.2f}")
 
-    print()
-    print("polish text with --codepage=852")
-    print(f"{'':8} {'ms':>7} {'x floor':>8} {'x plain':>8} {'peak MiB':>8}")
-    for name in LINE_CONVERTERS:
-        key = (name + " --codepage=852", "polish")
-        f = ratio(key, ("floor", name + " --codepage=852", "polish"))
-        d = ratio(key, (name, "polish"))
-        print(f"{name:8} {median_ms(samples[key]):7.2f} {f:8.2f} {d:8.2f} "
-              f"{peak_mib(samples[key]):8.2f}")
-        mark(f"{name} --codepage=852 polish x floor", f, 1.3)
-        if name in ("txt2bat", "txt2kvt"):
-            mark(f"{name} --codepage=852 polish x default", d, 1.3)
-        mark(f"{name} --codepage=852 polish peak MiB", peak_mib(samples[key]), 2.0)
+    for text in POLISH_TEXTS:
+        print()
+        print(f"{text} text with --codepage=852")
+        print(f"{'':8} {'ms':>7} {'x floor':>8} {'x plain':>8} {'peak MiB':>8}")
+        for name in LINE_CONVERTERS:
+            key = (name + " --codepage=852", text)
+            f = ratio(key, ("floor", name + " --codepage=852", text))
+            d = ratio(key, (name, text))
+            print(f"{name:8} {median_ms(samples[key]):7.2f} {f:8.2f} {d:8.2f} "
+                  f"{peak_mib(samples[key]):8.2f}")
+            mark(f"{name} --codepage=852 {text} x floor", f, 1.3)
+            mark(f"{name} --codepage=852 {text} x default", d, 1.1)
+            mark(f"{name} --codepage=852 {text} peak MiB", peak_mib(samples[key]), 2.0)
 
     print()
     print("--exact, against the same program without it")
@@ -445,7 +470,8 @@ def main():
           "(strace -c)")
     print(f"{'':34} {'instr/B':>8} {'calls':>7}")
     counted = [(name, text, ()) for text in LONG_TEXTS for name in LINE_CONVERTERS]
-    counted += [(name, "polish", ("--codepage=852",)) for name in LINE_CONVERTERS]
+    counted += [(name, text, ("--codepage=852",)) for text in POLISH_TEXTS
+                for name in LINE_CONVERTERS]
     counted += [("txt2bat", "prose", ("--exact",)), ("txt2cpp", "prose", ("--exact",))]
     for name, text, options in counted if COUNTS else []:
         c = program(name, text, *options)
