@@ -41,12 +41,12 @@ def outcome(command, cwd, input):
 
 def wine_outcome(command, cwd, input, posix):
     """The Windows run; once more when it left no trace at all where the
-    POSIX run showed its screen: under load Wine's own start-up can fail
+    POSIX run wrote anything: under load Wine's own start-up can fail
     before the program runs, which is no fault of the program."""
     before = set(os.listdir(cwd))
     result = outcome(command, cwd, input)
     silent = result["stdout"] == result["stderr"] == b"" and set(os.listdir(cwd)) == before
-    if silent and posix["stderr"]:
+    if silent and (posix["stdout"] or posix["stderr"]):
         result = outcome(command, cwd, input)
     return result
 
