@@ -131,6 +131,92 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     // (`carried`). The blocks stay where the text's words are.
     std::uint8_t carried = 0;
     std::uint32_t carry = 0;  // 1 while a byte is carried
+    // First 64 bytes at a time, the same way with masks of 64 bits, while
+    // every lead in them has its one continuation: half as many ends of
+    // the loop over a block's letters, which the processor cannot foresee
+    // on a text whose letters fall where they will. A letter's two stores
+    // reach 32 bytes past it; two more go where the next letter is farther
+    // (a few in a hundred in prose), and behind the block's last letter.
+    // Anything else is left to the 32-byte blocks below, from the block's
+    // start (or from a letter without a form of one byte).
+    auto mask64 = [](__m128i w0, __m128i w1, __m128i w2, __m128i w3) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w0))) |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w1))) << 16 |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w2))) << 32 |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w3))) << 48;
+    };
+    auto move_32 = [](std::uint8_t* into, const std::uint8_t* from) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+    };
+    // (the stores behind a block's last letter read 48 bytes past the
+    // block and write 64 past it: 160 bytes of room).
+    const std::ptrdiff_t room_for_64 = std::min(in_end - at, out_end - to);
+    for (std::ptrdiff_t blocks = room_for_64 >= 160 ? (room_for_64 - 96) / 64 : 0; blocks > 0;
+         --blocks) {
+      const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+      const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32));
+      const __m128i w3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), w1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), w2);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 48), w3);
+      const std::uint64_t high = mask64(w0, w1, w2, w3);
+      if (high == 0) {  // never with a character carried: its second byte is here
+        at += 64;
+        to += 64;
+        continue;
+      }
+      const __m128i continuation = _mm_set1_epi8(-64);
+      const std::uint64_t seconds =
+          mask64(_mm_cmplt_epi8(w0, continuation), _mm_cmplt_epi8(w1, continuation),
+                 _mm_cmplt_epi8(w2, continuation), _mm_cmplt_epi8(w3, continuation));
+      const std::uint64_t leads = high & ~seconds;
+      if ((leads << 1 | carry) != seconds || (leads >> 63 != 0 && (at[64] & 0xC0) != 0x80)) break;
+      if (carry != 0) *to = carried;
+      std::uint8_t* shifted = to;
+      std::uint64_t left = leads;
+      std::size_t i = 0;
+      std::uint8_t byte = 0;
+      bool formless = false;
+      // (no letter: only the carried character's second byte, at 0)
+      for (; left != 0;) {
+        i = static_cast<std::size_t>(__builtin_ctzll(left));
+        std::uint16_t word;
+        std::memcpy(&word, at + i, sizeof word);
+        byte = page.two_byte[std::size_t{word} - 0x8000];
+        if (byte == 0) {
+          formless = true;
+          break;
+        }
+        std::uint8_t* const into = shifted + i;
+        move_32(into, at + i + 1);
+        *into = byte;
+        --shifted;
+        left &= left - 1;
+        if (left == 0) break;
+        if (static_cast<std::size_t>(__builtin_ctzll(left)) - i > 32) [[unlikely]] {
+          move_32(into + 32, at + i + 33);
+        }
+      }
+      if (formless) {
+        // The 32-byte blocks go on from that letter, the bytes before it
+        // in place.
+        to = shifted + i;
+        at += i;
+        carry = 0;
+        break;
+      }
+      // Behind the last letter, up to the block's end.
+      if (leads != 0) move_32(shifted + 1 + i + 32, at + i + 33);
+      carry = static_cast<std::uint32_t>(leads >> 63);
+      carried = byte;
+      at += 64;
+      to = shifted + 64;
+    }
     // Each block takes 32 bytes and gives at most 32: the blocks that have
     // that room, counted once.
     const std::ptrdiff_t room_for = std::min(in_end - at, out_end - to);

@@ -201,7 +201,7 @@ void expect_whole_as_alone(const CodePage& page, const std::string& text) {
   EXPECT_EQ(whole.done.invalid, alone.invalid);
 }
 
-// A letter at every place around the ends of the 32-byte blocks, and after
+// A letter at every place around the ends of the 32- and 64-byte blocks, and after
 // it, near or in the next block, a character of every kind: a letter, one
 // the page lacks, punctuation of three bytes, a byte that is not UTF-8.
 TEST(CodePage, CharactersAroundTheEndsOfBlocksConvertAsTheyDoAlone) {
@@ -209,10 +209,11 @@ TEST(CodePage, CharactersAroundTheEndsOfBlocksConvertAsTheyDoAlone) {
   for (const char* second : {"ł", "ñ", "\xC4\x80", "„", "…", "€", "\x80",
                              "\xC5"
                              "a"}) {
-    for (std::size_t before = 0; before < 70; ++before) {
+    for (std::size_t before = 0; before < 134; ++before) {
       for (std::size_t between = 0; between < 36; ++between) {
+        // Behind, room enough for the 64-byte blocks, with letters in it.
         const std::string text = std::string(before, 'a') + "ł" + std::string(between, 'b') +
-                                 second + std::string(70, 'c');
+                                 second + std::string(100, 'c') + "żółw" + std::string(90, 'd');
         expect_whole_as_alone(page, text);
       }
     }

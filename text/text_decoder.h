@@ -14,9 +14,9 @@ namespace txt2 {
 // file is read there, kDecodeGap bytes on, and converted in place to the
 // block's start. A character's form is never longer than its UTF-8, so the
 // bytes written stay this far behind those still to be read, farther than
-// the 64 bytes a conversion's word stores reach ahead. A multiple of 64, so
+// the 128 bytes a conversion's word stores reach ahead. A multiple of 64, so
 // that the reads land on whole cache lines.
-constexpr std::size_t kDecodeGap = 128;
+constexpr std::size_t kDecodeGap = 256;
 // The bytes of the start of a character that a read cut off, held for the
 // next one: at most three, of a character of four.
 constexpr std::size_t kMaxPending = 3;
