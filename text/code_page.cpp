@@ -120,18 +120,39 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
   };
   while (at < in_end) {
 #if defined(__SSE2__)
-    // 32 bytes at a time while there is room to read and write 64: when
-    // every byte past ASCII among them belongs to a character of two bytes
-    // whose form is one byte, each such character becomes its byte and the
-    // bytes behind it move up over its second byte (overlapping stores);
-    // anything else leaves the block to the ways below, from its first byte
-    // past ASCII, with the characters before it converted. A character
-    // whose first byte ends a block is converted with it; its second byte,
-    // the next block's first, is then stored over by the character's byte
-    // (`carried`). The blocks stay where the text's words are.
+    // Blocks of 64 and then of 32 bytes: when every byte past ASCII among
+    // them belongs to a character of two bytes whose form is one byte, each
+    // such character becomes its byte and the bytes behind it move up over
+    // its second byte (overlapping stores); anything else leaves the block
+    // to the ways below, from its first byte past ASCII, with the
+    // characters before it converted. A character whose first byte ends a
+    // block is converted with it; its second byte, the next block's first,
+    // is then stored over by the character's byte (`carried`). The blocks
+    // stay where the text's words are.
     std::uint8_t carried = 0;
     std::uint32_t carry = 0;  // 1 while a byte is carried
-    // First 64 bytes at a time, the same way with masks of 64 bits, while
+    // The form of one byte of the character of two at `p` (0: none), found
+    // by its two bytes as one little-endian word (SSE2 is x86's).
+    static_assert(std::endian::native == std::endian::little);
+    auto pair_form = [&](const std::uint8_t* p) {
+      std::uint16_t word;
+      std::memcpy(&word, p, sizeof word);
+      return page.two_byte[std::size_t{word} - 0x8000];
+    };
+    auto move_32 = [](std::uint8_t* into, const std::uint8_t* from) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+    };
+    // The letter at `from` put in as `byte` at `into`: the 32 bytes behind
+    // it moved up over its second byte (up to the next letter or the
+    // block's end, and past them), then its byte over its first.
+    auto put_letter = [&](std::uint8_t* into, const std::uint8_t* from, std::uint8_t byte) {
+      move_32(into, from + 1);
+      *into = byte;
+    };
+    // First 64 bytes at a time, with masks of 64 bits, while
     // every lead in them has its one continuation: half as many ends of
     // the loop over a block's letters, which the processor cannot foresee
     // on a text whose letters fall where they will. A letter's two stores
@@ -145,12 +166,6 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w2))) << 32 |
              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(w3))) << 48;
     };
-    auto move_32 = [](std::uint8_t* into, const std::uint8_t* from) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
-    };
     // (the stores behind a block's last letter read 48 bytes past the
     // block and write 64 past it: 160 bytes of room).
     const std::ptrdiff_t room_for_64 = std::min(in_end - at, out_end - to);
@@ -160,10 +175,8 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
       const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32));
       const __m128i w3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w0);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), w1);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), w2);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 48), w3);
+      move_32(to, at);
+      move_32(to + 32, at + 32);
       const std::uint64_t high = mask64(w0, w1, w2, w3);
       if (high == 0) {  // never with a character carried: its second byte is here
         at += 64;
@@ -185,16 +198,13 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       // (no letter: only the carried character's second byte, at 0)
       for (; left != 0;) {
         i = static_cast<std::size_t>(__builtin_ctzll(left));
-        std::uint16_t word;
-        std::memcpy(&word, at + i, sizeof word);
-        byte = page.two_byte[std::size_t{word} - 0x8000];
+        byte = pair_form(at + i);
         if (byte == 0) {
           formless = true;
           break;
         }
         std::uint8_t* const into = shifted + i;
-        move_32(into, at + i + 1);
-        *into = byte;
+        put_letter(into, at + i, byte);
         --shifted;
         left &= left - 1;
         if (left == 0) break;
@@ -223,8 +233,7 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
     for (std::ptrdiff_t blocks = room_for >= 64 ? (room_for - 32) / 32 : 0; blocks > 0; --blocks) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+      move_32(to, at);
       const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(a)) |
                         static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
       if (high == 0) {  // never with a character carried: its second byte is here
@@ -237,7 +246,8 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
       // have one continuation byte behind it: a character of three or four
       // bytes, or bytes that are not UTF-8, fail the test, and so do a lead
       // of 0xC0, 0xC1 or 0xE0 to 0xFF with a single continuation, whose
-      // place in the table is empty. They go the slow way.
+      // place in the table is empty. They go the slow way (the blocks of 64
+      // bytes test the same).
       const __m128i continuation = _mm_set1_epi8(-64);
       const std::uint32_t seconds =
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, continuation))) |
@@ -255,21 +265,9 @@ Utf8Conversion convert_utf8(const CodePage& page, const std::uint8_t* in, std::s
         std::uint64_t left = leads_left;
         for (; left != 0; left &= left - 1) {
           const auto i = static_cast<std::size_t>(__builtin_ctzll(left));
-          // The two bytes as one little-endian word (SSE2 is x86's).
-          static_assert(std::endian::native == std::endian::little);
-          std::uint16_t word;
-          std::memcpy(&word, at + i, sizeof word);
-          byte = page.two_byte[std::size_t{word} - 0x8000];
+          byte = pair_form(at + i);
           if (byte == 0) break;
-          // The bytes behind the character moved up over its second, 32 in
-          // two stores (up to the next character or the block's end, and
-          // past them), then the character's byte over its first.
-          std::uint8_t* const into = shifted + i;
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1)));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 17)));
-          *into = byte;
+          put_letter(shifted + i, at + i, byte);
           --shifted;
         }
         return static_cast<std::uint32_t>(left);
