@@ -116,16 +116,14 @@ struct LineWriter {
     return true;
   }
   // The end of a plain line's output: the suffix (or the empty line's own
-  // form) and CR LF, as put_frame and finish put them (a plain line is not
-  // cut); gives the line's length.
+  // form) and CR LF, as finish puts them; gives the line's length.
   static std::size_t plain_end(std::uint8_t* line, std::size_t size) {
-    std::size_t length = empty_size;
-    if (size > 0 || !has_empty_form) [[likely]] {
-      if constexpr (suffix_size > 0) std::memcpy(line + at + size, frame.suffix, suffix_word);
-      length = size + frame_size;
-    } else {
-      std::memcpy(line, frame.empty_line, empty_word);
-    }
+    return put_line_end(line, put_frame(line, size));
+  }
+
+  // Puts CR LF behind the `length` bytes of a line and gives its length
+  // with them.
+  static std::size_t put_line_end(std::uint8_t* line, std::size_t length) {
     if constexpr (std::endian::native == std::endian::little) {
       const std::uint16_t line_end = kCarriageReturn | kLineFeed << 8;
       std::memcpy(line + length, &line_end, 2);
@@ -192,10 +190,7 @@ struct LineWriter {
     } else if (cut) [[unlikely]] {
       ++counts.cut;
     }
-    std::size_t length = put_frame(line, size);
-    line[length++] = kCarriageReturn;
-    line[length++] = kLineFeed;
-    return length;
+    return put_line_end(line, put_frame(line, size));
   }
 };
 
